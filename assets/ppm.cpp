@@ -1,0 +1,1 @@
+#include "assets/ppm.hpp"

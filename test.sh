@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the suites need, builds the release and sanitizer builds and runs every test.
+source "$(dirname "$0")/scripts/common.sh"
+
+ensure_packages "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" $(sdl_package)
+
+for preset in release debug; do
+    configure_and_build "$preset"
+    say "Testing the $preset build"
+    if ! ctest --preset "$preset" -j "$(nproc)" >"$log_dir/ctest-$preset.log" 2>&1; then
+        grep -E 'tests passed|\*\*\*Failed|Failed|Timeout|Exception' "$log_dir/ctest-$preset.log" >&2 || true
+        die "the $preset tests failed; the whole output is in $log_dir/ctest-$preset.log"
+    fi
+    grep -E 'tests passed' "$log_dir/ctest-$preset.log"
+done
