@@ -19,7 +19,8 @@ struct PpmImage {
 };
 
 // Decodes a whole file's text. Fails with Pnm when the text is not such a pixmap and with
-// Overflow for a number outside the signed 32-bit range; the first problem in the text decides.
+// Overflow for a number outside the signed 32-bit range. Checks run in reading order (magic,
+// three header tokens present, width, height, maximum, each sample); the first failing one decides.
 PpmImage parse_ppm(std::string_view text, const CharClass& separators);
 
 // The text with every comment removed: from a comment-start byte through the next comment-end
