@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct SDL_Surface;
 union SDL_Event;
@@ -26,9 +27,11 @@ void ml_stopclock(TimerHandle handle);
 // SDL timer callback: posts one clock event and keeps the period it was given as `param`.
 std::uint32_t timer_cb(std::uint32_t interval, void* param);
 
-// A width x height surface in the layer's 0xAARRGGBB format holding `pixels` row by row.
-Surface ml_newsurface(std::int32_t width, std::int32_t height, std::span<const std::uint32_t> pixels);
-// A 64 x 64 test pattern: blue 4x, green 4y, alpha x XOR y.
+// A width x height surface in the layer's 0xAARRGGBB format holding `pixels` row by row; null
+// when a size is negative, `pixels` is shorter than width x height or SDL cannot make it.
+Surface ml_newsurface(std::int32_t width, std::int32_t height,
+                      std::span<const std::uint32_t> pixels);
+// A 64 x 64 test pattern: blue 4x, green 4y, alpha x XOR y; null when SDL cannot make it.
 Surface ml_create_image();
 std::int32_t ml_surfacewidth(Surface surface);
 std::int32_t ml_surfaceheight(Surface surface);
@@ -57,5 +60,8 @@ std::int32_t ml_event_keyboard_unicode(EventRecord event);
 std::int32_t ml_mouse_x();
 std::int32_t ml_mouse_y();
 std::int32_t ml_mouse_buttons();
+
+// SDL's text for its most recent failure, so callers can say why a surface was not made.
+std::string ml_error();
 
 }  // namespace vantu
