@@ -58,10 +58,12 @@ sdl_package() {
     printf 'libsdl1.2-compat-dev'
 }
 
-build_packages=(build-essential cmake ninja-build pkg-config)
+# python3 writes the icons at build time; Xlib lets the event wait sleep on the display.
+build_packages=(build-essential cmake ninja-build pkg-config python3 libx11-dev)
+# xmessage shows the notice when the game cannot start.
 run_packages=(x11-utils)
-test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick python3 xfonts-base valgrind
-    clang libclang-rt-14-dev)
+test_packages=(libgtest-dev xvfb xdotool x11-apps imagemagick xfonts-base valgrind
+    clang libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream)
 
 # configure_and_build <preset>
 configure_and_build() {

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Installs the game into a scratch prefix, builds and unpacks its .deb, checks both trees, and
+plays each installed launcher under Xvfb until Q quits it."""
+
+import argparse
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ET
+import zlib
+
+ARGS = None
+WINDOW_TITLE = "Vantu Game"
+
+
+def run(*cmd, **kw):
+    """Runs a command; on failure raises with its output, which plain check=True hides."""
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=60, **kw)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(map(str, cmd))} exited {result.returncode}\n"
+                             f"{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def tree(root):
+    return sorted(str(p.relative_to(root)) for p in root.rglob("*") if not p.is_dir())
+
+
+def read_png(path):
+    """Returns (width, height, rows of RGBA tuples) of an 8-bit RGBA PNG, checking every CRC."""
+    data = path.read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: no PNG signature"
+    pos, idat, header, kinds = 8, b"", None, []
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        body = data[pos + 4:pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        assert zlib.crc32(body) == crc, f"{path}: bad CRC in {body[:4]!r}"
+        kind, payload = body[:4], body[4:]
+        kinds.append(kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", payload)
+        elif kind == b"IDAT":
+            idat += payload
+        pos += 12 + length
+    assert kinds[0] == b"IHDR" and kinds[-1] == b"IEND", f"{path}: chunks {kinds}"
+    width, height, depth, colour, _, _, interlace = header
+    assert (depth, colour, interlace) == (8, 6, 0), f"{path}: not plain 8-bit RGBA"
+    raw = zlib.decompress(idat)
+    stride = 1 + 4 * width
+    assert len(raw) == height * stride, f"{path}: {len(raw)} bytes of pixels"
+    rows = []
+    for y in range(height):
+        line = raw[y * stride:(y + 1) * stride]
+        assert line[0] == 0, f"{path}: row {y} uses filter {line[0]}"
+        rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(width)])
+    return width, height, rows
+
+
+def read_p3(path):
+    tokens = []
+    for line in path.read_text().splitlines():
+        tokens += line.split("#", 1)[0].split()
+    width, height = int(tokens[1]), int(tokens[2])
+    s = [int(t) for t in tokens[4:]]
+    return [[tuple(s[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+class Display:
+    """An Xvfb server on a display number it picks for itself."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten",
+             "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.server.kill()
+            raise AssertionError("Xvfb did not start")
+        self.name = f":{number}"
+        return self
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+def play_and_quit(launcher, display, cwd, path):
+    """Starts the launcher, waits for the game's window, presses Q; returns the exit status."""
+    env = dict(os.environ, DISPLAY=display, PATH=path)
+    game = subprocess.Popen([launcher], cwd=cwd, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    try:
+        window = ""
+        deadline = time.monotonic() + 15
+        while not window and time.monotonic() < deadline and game.poll() is None:
+            found = subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$"],
+                                   env=env, capture_output=True, text=True)
+            window = found.stdout.split()[0] if found.stdout.split() else ""
+            if not window:
+                time.sleep(0.1)
+        if not window:
+            windows = subprocess.run(["xwininfo", "-root", "-tree"], env=env,
+                                     capture_output=True, text=True).stdout
+            game.kill()
+            output = game.communicate(timeout=10)[0]
+            raise AssertionError(f"{launcher}: no window appeared (status {game.returncode})\n"
+                                 f"{output}\nwindows on the display:\n{windows}")
+        run("xdotool", "windowfocus", "--sync", window, "key", "q", env=env)
+        output = game.communicate(timeout=10)[0]
+        if game.returncode != 0:
+            print(f"{launcher} exited {game.returncode}:\n{output}", file=sys.stderr)
+        return game.returncode
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+
+
+class Installed(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.build = pathlib.Path(ARGS.build).resolve()
+        cls.scratch = pathlib.Path(tempfile.mkdtemp(prefix="vantu-pkg-"))
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
+        # A space in the prefix catches unquoted paths in the launcher.
+        cls.prefix = cls.scratch / "my prefix"
+
+        # cmake --install and cpack both rewrite the build folder's install_manifest.txt; keep
+        # the developer's own one, which tells what a real install put where.
+        manifest = cls.build / "install_manifest.txt"
+        kept = manifest.read_bytes() if manifest.exists() else None
+        try:
+            run("cmake", "--install", cls.build, "--prefix", cls.prefix)
+            run("cpack", "-G", "DEB", "--config", cls.build / "CPackConfig.cmake",
+                "-B", cls.scratch / "deb", cwd=cls.build)
+        finally:
+            if kept is None:
+                manifest.unlink(missing_ok=True)
+            else:
+                manifest.write_bytes(kept)
+        debs = list((cls.scratch / "deb").glob("vantu-game_*.deb"))
+        assert len(debs) == 1, f"cpack made {debs}"
+        cls.deb = debs[0]
+        cls.unpacked = cls.scratch / "unpacked"
+        run("dpkg-deb", "-x", cls.deb, cls.unpacked)
+
+    def test_layout_holds_program_pictures_and_launcher(self):
+        p = self.prefix
+        program = p / "libexec/vantu-game/vantu-game"
+        launcher = p / "bin/vantu-game"
+        for f in (program, launcher):
+            self.assertTrue(f.is_file() and os.access(f, os.X_OK), f"{f} is not executable")
+        self.assertTrue(launcher.read_text().startswith("#!/bin/sh\n"))
+        for name in ("tiles.ppm", "vemo.ppm"):
+            self.assertEqual((p / "share/vantu-game" / name).read_bytes(),
+                             (self.build / "app" / name).read_bytes(), name)
+
+    def test_desktop_entry_and_metainfo(self):
+        desktop = self.prefix / "share/applications" / f"{ARGS.app_id}.desktop"
+        entries = dict(line.split("=", 1) for line in desktop.read_text().splitlines()
+                       if "=" in line)
+        self.assertEqual(entries["Exec"], "vantu-game")
+        self.assertEqual(entries["Icon"], "vantu-game")
+        self.assertEqual(entries["Categories"], "Game;LogicGame;")
+
+        metainfo = self.prefix / "share/metainfo" / f"{ARGS.app_id}.metainfo.xml"
+        root = ET.parse(metainfo).getroot()
+        self.assertEqual(root.findtext("id"), ARGS.app_id)
+        self.assertEqual(root.findtext("launchable"), desktop.name)
+        self.assertEqual(root.findtext("provides/binary"), "vantu-game")
+
+        if shutil.which("desktop-file-validate"):
+            run("desktop-file-validate", desktop)
+        if shutil.which("appstreamcli"):
+            run("appstreamcli", "validate", "--no-net", "--explain", metainfo)
+
+    def test_icons_are_the_four_pieces_at_each_size(self):
+        for n in ARGS.icon_sizes:
+            with self.subTest(size=n):
+                path = self.prefix / f"share/icons/hicolor/{n}x{n}/apps/vantu-game.png"
+                width, height, rows = read_png(path)
+                self.assertEqual((width, height), (n, n))
+                cyan = [(x, y) for y, r in enumerate(rows) for x, px in enumerate(r)
+                        if px == (0, 255, 255, 255)]
+                self.assertEqual(cyan, [], "the sheet's cyan must become transparent")
+                if n == 64:
+                    self.check_pieces(rows)
+
+    def check_pieces(self, rows):
+        """At 64 pixels the icon is the sheet's pieces 0 1 over 2 3, unscaled."""
+        sheet = read_p3(self.build / "app/tiles.ppm")
+        for piece in range(4):
+            ox, oy = (piece % 2) * 32, (piece // 2) * 32
+            for y in range(32):
+                for x in range(32):
+                    rgb = sheet[y][piece * 32 + x]
+                    px = rows[oy + y][ox + x]
+                    if rgb == (0, 255, 255):
+                        self.assertEqual(px[3], 0, f"piece {piece} at {x},{y}")
+                    else:
+                        self.assertEqual(px, rgb + (255,), f"piece {piece} at {x},{y}")
+
+    def test_deb_fields_and_contents(self):
+        fields = {f: run("dpkg-deb", "-f", self.deb, f).strip()
+                  for f in ("Package", "Section", "Maintainer", "Depends", "Description")}
+        self.assertEqual(fields["Package"], "vantu-game")
+        self.assertEqual(fields["Section"], "games")
+        self.assertTrue(fields["Maintainer"] and fields["Description"])
+        self.assertRegex(fields["Depends"], r"libsdl1\.2")
+        # The package carries exactly what a prefix install puts down, under /usr.
+        self.assertEqual(tree(self.unpacked), ["usr/" + f for f in tree(self.prefix)])
+
+    def test_installed_launchers_start_and_quit(self):
+        elsewhere = self.scratch / "elsewhere"
+        elsewhere.mkdir(exist_ok=True)
+        system_path = os.environ.get("PATH", "/usr/bin:/bin")
+        with Display() as display:
+            cases = [
+                ("prefix install, by full path", str(self.prefix / "bin/vantu-game"),
+                 system_path),
+                ("unpacked .deb, found on PATH", "vantu-game",
+                 f"{self.unpacked / 'usr/bin'}:{system_path}"),
+            ]
+            for label, launcher, path in cases:
+                with self.subTest(label):
+                    self.assertEqual(play_and_quit(launcher, display.name, elsewhere, path), 0)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--app-id", required=True)
+    parser.add_argument("--icon-sizes", type=int, nargs="+", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()
