@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/event_wait.hpp"
+
 namespace vantu {
 
 namespace {
@@ -92,6 +94,8 @@ std::uint32_t timer_cb(std::uint32_t /*interval*/, void* param) {
     event.user.data2 = nullptr;
     // A full queue only loses one blink; there is nobody on this thread to tell.
     static_cast<void>(SDL_PushEvent(&event));
+    // Only now, with the event in the queue, may a sleeping ml_waitevent wake up to look.
+    ml_wake_waiter();
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(param));
 }
 
