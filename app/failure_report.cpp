@@ -1,0 +1,94 @@
+// The start-up and event-loop failure reports, and the program's ends.
+#include "app/failure_report.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+#include "app/messagebox.hpp"
+#include "assets/failure.hpp"
+
+namespace vantu {
+
+namespace {
+
+template <typename Kind>
+FailureText text_of(const Kind& failure) {
+    return {failure.name(), failure.message()};
+}
+
+[[noreturn]] void handler_failed() {
+    write_standard_error("Toplevel handler raised exception.\n");
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+}  // namespace
+
+FailureText describe_failure(const std::exception_ptr& failure) {
+    if (!failure) {
+        return text_of(Fail("an unknown failure"));
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure& ours) {
+        return text_of(ours);
+    } catch (const std::out_of_range&) {
+        return text_of(Subscript{});
+    } catch (const std::length_error&) {
+        return text_of(Size{});
+    } catch (const std::bad_array_new_length&) {  // before bad_alloc, its base
+        return text_of(Size{});
+    } catch (const std::overflow_error&) {
+        return text_of(Overflow{});
+    } catch (const std::bad_variant_access&) {
+        return text_of(Match{});
+    } catch (const std::bad_optional_access&) {
+        return text_of(Match{});
+    } catch (const std::bad_alloc&) {
+        return text_of(Fail("out of memory"));
+    } catch (const std::exception& other) {
+        return text_of(Fail(other.what()));
+    } catch (...) {
+        return text_of(Fail("an unknown failure"));
+    }
+}
+
+std::string startup_report(const FailureText& failure) {
+    return "unhandled exception: " + failure.message + "\n";
+}
+
+std::string loop_report(const FailureText& failure) {
+    return "Uncaught exception: " + failure.name + " / " + failure.message;
+}
+
+void report_failure(const std::exception_ptr& failure) {
+    try {
+        write_standard_error(startup_report(describe_failure(failure)));
+    } catch (...) {
+        handler_failed();
+    }
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+void show_failure(const std::exception_ptr& failure) {
+    try {
+        messagebox(loop_report(describe_failure(failure)));
+    } catch (...) {
+        handler_failed();
+    }
+    end_program();
+}
+
+void end_program() {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+}  // namespace vantu

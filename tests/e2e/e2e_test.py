@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""The real vantu-game in a real X window under Xvfb, driven with xdotool.
+
+Every test starts its own X server and runs the program from a fresh working directory that
+holds the pictures. What the window shows is compared pixel for pixel with the frames the
+game's own renderer draws for the same moves (tool frame_dump, on SDL's dummy driver).
+
+Run as: e2e_test.py [unittest arguments], with VANTU_GAME, VANTU_FRAME_DUMP, VANTU_SEND_CLOSE
+and VANTU_ART_DIR (a folder holding tiles.ppm and vemo.ppm; test sheets are made when it
+does not) in the environment.
+"""
+
+import os
+import re
+import select
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+GAME = os.environ.get("VANTU_GAME", "")
+FRAME_DUMP = os.environ.get("VANTU_FRAME_DUMP", "")
+SEND_CLOSE = os.environ.get("VANTU_SEND_CLOSE", "")
+ART_DIR = Path(os.environ.get("VANTU_ART_DIR", "/nonexistent"))
+
+WIDTH, HEIGHT = 640, 480
+FRAME_BYTES = WIDTH * HEIGHT * 3
+POLL = 0.03
+WAIT = 15.0
+
+# A sanitizer build checks the game for leaks at its exit, but not the system libraries under SDL.
+GAME_SANITIZER_ENV = {
+    "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % (Path(__file__).parent.parent / "lsan.supp")}
+# The SDL variables the caller may have set must not steer the game; audio stays silent.
+SDL_VARIABLES = ("SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_VIDEO_X11_WMCLASS")
+
+
+def wait_for(probe, what, timeout=WAIT):
+    """Polls `probe` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(POLL)
+
+
+def write_test_sheet(path, width, height, colour_of):
+    """A plain P3 picture; colour_of(x, y) gives (r, g, b)."""
+    lines = ["P3", "# made by the end-to-end tests", f"{width} {height}", "255"]
+    for y in range(height):
+        lines.append(" ".join("%d %d %d" % colour_of(x, y) for x in range(width)))
+    path.write_text("\n".join(lines) + "\n")
+
+
+def make_pictures(folder):
+    """Tile and font sheets in which every picture differs, with transparent cyan corners."""
+    def tile(x, y):
+        if x % 32 < 4 and y % 32 < 4:
+            return (0, 255, 255)
+        index = (y // 32) * 4 + x // 32
+        return (40 + 16 * index, (x * 7) % 256, (y * 5 + 60 * index) % 256)
+
+    def glyph(x, y):
+        if (x + y) % 3 == 0:
+            return (0, 255, 255)
+        return ((x * 11) % 256, (y * 13) % 256, ((x // 6) * 40 + (y // 12) * 17) % 256)
+
+    write_test_sheet(folder / "tiles.ppm", 128, 96, tile)
+    write_test_sheet(folder / "vemo.ppm", 96, 72, glyph)
+
+
+def xwd_to_rgb(data):
+    """The pixels of an xwd dump of a 24-bit TrueColor window as red, green, blue bytes."""
+    fields = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if bits_per_pixel != 32 or masks != [0xFF0000, 0xFF00, 0xFF]:
+        raise AssertionError(f"unexpected window format: {bits_per_pixel} bpp, masks {masks}")
+    start = header_size + 12 * ncolors
+    rows = bytearray()
+    for y in range(height):
+        rows += data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
+    blue, green, red = (0, 1, 2) if byte_order == 0 else (3, 2, 1)
+    rgb = bytearray(3 * width * height)
+    rgb[0::3] = rows[red::4]
+    rgb[1::3] = rows[green::4]
+    rgb[2::3] = rows[blue::4]
+    return (width, height, bytes(rgb))
+
+
+class Frames:
+    """Expected frames per move string, as (cursor hidden, cursor shown)."""
+
+    def __init__(self, picture_dir):
+        self.picture_dir = picture_dir
+        self.cache = {}
+
+    def __call__(self, moves=""):
+        if moves not in self.cache:
+            env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+                       **GAME_SANITIZER_ENV)
+            out = subprocess.run([FRAME_DUMP, moves], cwd=self.picture_dir, env=env,
+                                 capture_output=True, timeout=30, check=True).stdout
+            if len(out) != 2 * FRAME_BYTES:
+                raise AssertionError(f"frame_dump wrote {len(out)} bytes")
+            self.cache[moves] = (out[:FRAME_BYTES], out[FRAME_BYTES:])
+        return self.cache[moves]
+
+
+class XServer:
+    """An Xvfb of our own on a display number it picks itself and reports once it is ready."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + WAIT
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                self.stop()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = {k: v for k, v in os.environ.items() if k not in SDL_VARIABLES}
+        self.env.update(DISPLAY=self.display, SDL_AUDIODRIVER="dummy", **GAME_SANITIZER_ENV)
+        self.env.pop("XAUTHORITY", None)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                              timeout=10, text=True)
+
+    def find_window(self, name):
+        """The id of the visible window named exactly `name`, or None."""
+        result = self.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$")
+        ids = result.stdout.split()
+        return int(ids[0]) if result.returncode == 0 and ids else None
+
+    def capture(self, window):
+        """The window's pixels as red, green, blue bytes, or None when it cannot be read."""
+        result = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env,
+                                capture_output=True, timeout=10)
+        if result.returncode != 0:
+            return None
+        width, height, rgb = xwd_to_rgb(result.stdout)
+        return rgb if (width, height) == (WIDTH, HEIGHT) else None
+
+
+class GameTest(unittest.TestCase):
+    """A fresh X server and working directory per test; the game started on demand."""
+
+    @classmethod
+    def setUpClass(cls):
+        for variable, path in (("VANTU_GAME", GAME), ("VANTU_FRAME_DUMP", FRAME_DUMP),
+                               ("VANTU_SEND_CLOSE", SEND_CLOSE)):
+            if not path or not os.access(path, os.X_OK):
+                raise unittest.SkipTest(f"{variable} does not name a program")
+        cls.sheets = Path(tempfile.mkdtemp(prefix="vantu-e2e-art-"))
+        if (ART_DIR / "tiles.ppm").is_file() and (ART_DIR / "vemo.ppm").is_file():
+            for name in ("tiles.ppm", "vemo.ppm"):
+                shutil.copy(ART_DIR / name, cls.sheets / name)
+        else:
+            make_pictures(cls.sheets)
+        cls.frames = Frames(cls.sheets)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.sheets, ignore_errors=True)
+
+    def setUp(self):
+        self.x = XServer()
+        self.addCleanup(self.x.stop)
+        self.work = Path(tempfile.mkdtemp(prefix="vantu-e2e-"))
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.game = None
+        self.window = None
+
+    def start_game(self, pictures=("tiles.ppm", "vemo.ppm"), **env):
+        for name in pictures:
+            shutil.copy(self.sheets / name, self.work / name)
+        self.out_path, self.err_path = self.work / "stdout", self.work / "stderr"
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.game = subprocess.Popen([GAME], cwd=self.work, env=dict(self.x.env, **env),
+                                         stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        self.addCleanup(self.stop_game)
+
+    def stop_game(self):
+        if self.game.poll() is None:
+            self.game.kill()
+            self.game.wait()
+
+    def start_playing(self):
+        """Starts the game and waits for its window and first frame."""
+        self.start_game()
+
+        def window():
+            if self.game.poll() is not None:
+                raise AssertionError(f"the game ended with status {self.game.returncode}: "
+                                     f"{self.outputs()}")
+            return self.x.find_window("Vantu Game")
+
+        self.window = wait_for(window, "the game window")
+        self.wait_frame("")
+        self.assertEqual(self.x.xdotool("windowfocus", "--sync", str(self.window)).returncode, 0)
+
+    def outputs(self):
+        return self.out_path.read_bytes(), self.err_path.read_bytes()
+
+    def wait_exit(self, timeout=WAIT):
+        try:
+            return self.game.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the game did not end") from None
+
+    def phase(self, moves, frame):
+        """"hidden" or "shown" when `frame` is that blink phase of the state after `moves`."""
+        hidden, shown = self.frames(moves)
+        return "hidden" if frame == hidden else "shown" if frame == shown else None
+
+    def wait_frame(self, moves, timeout=WAIT):
+        """Waits until the window shows the state after `moves`, in either blink phase."""
+        last = [None]
+
+        def probe():
+            last[0] = self.x.capture(self.window)
+            return last[0] is not None and self.phase(moves, last[0])
+
+        try:
+            return wait_for(probe, f"the frame after moves {moves!r}", timeout)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; {self.describe_difference(moves, last[0])}") from None
+
+    def describe_difference(self, moves, frame):
+        if frame is None:
+            return "the window could not be captured"
+        _, shown = self.frames(moves)
+        differing = [i // 3 for i in range(0, FRAME_BYTES, 3) if frame[i:i + 3] != shown[i:i + 3]]
+        first = differing[0] if differing else 0
+        return (f"{len(differing)} pixels differ from the cursor-shown frame, the first at "
+                f"({first % WIDTH}, {first // WIDTH})")
+
+    def key(self, *keys):
+        self.assertEqual(self.x.xdotool("key", "--delay", "20", *keys).returncode, 0)
+
+    def click(self, button):
+        result = self.x.xdotool("mousemove", "--window", str(self.window), "200", "150",
+                                "click", str(button))
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def assert_frames_stay(self, moves, seconds):
+        """Every frame over the next `seconds` shows the state after `moves`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            frame = self.x.capture(self.window)
+            self.assertIsNotNone(frame)
+            self.assertTrue(self.phase(moves, frame), self.describe_difference(moves, frame))
+            time.sleep(POLL)
+
+
+class Play(GameTest):
+    def test_arrow_keys_place_pieces(self):
+        self.start_playing()
+        moves = ""
+        for key, move in (("Up", "U"), ("Up", "U"), ("Right", "R"), ("Down", "D"),
+                          ("Right", "R"), ("Left", "L")):
+            self.key(key)
+            moves += move
+            self.wait_frame(moves)
+        # Each press but the last placed a piece of its own, so those frames all differ; the last
+        # one, left from (8, 2) over (8, 1) and (8, 0), runs off the board and places nothing.
+        self.assertEqual(len({self.frames(moves[:n])[1] for n in range(6)}), 6)
+
+    def test_return_and_every_mouse_button_restart(self):
+        self.start_playing()
+        self.assertNotEqual(self.frames("RU")[1], self.frames("")[1])
+        for restart in ("Return", 1, 3, 4, 5):
+            with self.subTest(restart=restart):
+                self.key("Right", "Up")
+                self.wait_frame("RU")
+                if restart == "Return":
+                    self.key("Return")
+                else:
+                    self.click(restart)
+                self.wait_frame("")
+
+    def test_key_release_and_mouse_motion_change_nothing(self):
+        self.start_playing()
+        self.assertEqual(self.x.xdotool("keydown", "Right").returncode, 0)
+        self.wait_frame("R")
+        self.assertEqual(self.x.xdotool("keyup", "Right").returncode, 0)
+        for x, y in (("10", "10"), ("300", "200"), ("600", "400")):
+            self.x.xdotool("mousemove", "--window", str(self.window), x, y)
+        self.assert_frames_stay("R", 0.7)
+
+
+class Closing(GameTest):
+    def test_q_at_once_ends_with_status_zero_and_no_output(self):
+        self.start_playing()
+        self.key("q")
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.outputs(), (b"", b""))
+
+    def test_closing_the_window_ends_with_status_zero_and_no_output(self):
+        self.start_playing()
+        self.key("Right")
+        self.wait_frame("R")
+        subprocess.run([SEND_CLOSE, str(self.window)], env=self.x.env, check=True, timeout=10)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertEqual(self.outputs(), (b"", b""))
+
+
+class Blink(GameTest):
+    def test_with_no_input_the_cursor_blinks_every_quarter_second(self):
+        self.start_playing()
+        changes, last = [], None
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            frame = self.x.capture(self.window)
+            now = time.monotonic()
+            phase = self.phase("", frame)
+            self.assertTrue(phase, self.describe_difference("", frame))
+            if last is not None and phase != last:
+                changes.append(now)
+            last = phase
+            time.sleep(0.01)
+        self.assertGreaterEqual(len(changes), 4, "the cursor did not blink")
+        gaps = [b - a for a, b in zip(changes, changes[1:])]
+        self.assertTrue(0.15 < statistics.median(gaps) < 0.40, f"phase changes {gaps}")
+
+
+class StartupFailures(GameTest):
+    def test_missing_tile_sheet(self):
+        # A FIFO blocks whoever opens it, so reading the font sheet at all would hang the game.
+        os.mkfifo(self.work / "vemo.ppm")
+        self.start_game(pictures=())
+        self.assertEqual(self.wait_exit(), 1, "the font sheet was opened")
+        self.assertEqual(self.outputs(), (
+            b"", b'unhandled exception: Io: openIn "tiles.ppm" failed with SysErr: '
+                 b"No such file or directory [noent]\n"))
+
+    def test_malformed_font_sheet(self):
+        (self.work / "vemo.ppm").write_text("P3\n2 1\n255\n0 0 0 255 255\n")
+        self.start_game(pictures=("tiles.ppm",))
+        self.assertEqual(self.wait_exit(), 1)
+        self.assertEqual(self.outputs(), (b"", b"unhandled exception: Pnm\n"))
+
+    def test_sdl_failing_to_start_shows_the_notice_before_reporting(self):
+        self.start_game(SDL_VIDEODRIVER="nonexistent")
+        notice = wait_for(lambda: self.x.find_window("message"), "the notice")
+        out, err = self.outputs()
+        self.assertIsNone(self.game.poll(), "the game did not wait for the notice")
+        self.assertRegex(out.decode(), r"\AUnable to initialize SDL\. \(.+\)\n\Z")
+        self.assertEqual(err, b"", "the report came before the notice was dismissed")
+
+        self.assertEqual(self.x.xdotool("windowfocus", "--sync", str(notice)).returncode, 0)
+        self.key("Return")
+        self.assertEqual(self.wait_exit(), 1)
+        self.assertEqual(self.outputs(), (out, b"unhandled exception: Nope\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()
