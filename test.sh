@@ -8,8 +8,12 @@ for preset in release debug; do
     configure_and_build "$preset"
     say "Testing the $preset build"
     if ! ctest --preset "$preset" -j "$(nproc)" >"$log_dir/ctest-$preset.log" 2>&1; then
-        grep -E 'tests passed|\*\*\*Failed|Failed|Timeout|Exception' "$log_dir/ctest-$preset.log" >&2 || true
+        sed -n '/tests passed/,$p' "$log_dir/ctest-$preset.log" >&2
         die "the $preset tests failed; the whole output is in $log_dir/ctest-$preset.log"
     fi
     grep -E 'tests passed' "$log_dir/ctest-$preset.log"
 done
+
+say "Fuzzing the picture reader and the character classes (30 s per target)"
+run_step "fuzz" "$repo_root/scripts/fuzz.sh" 30
+grep -E '^[a-z_]+_fuzz: ' "$log_dir/fuzz.log"

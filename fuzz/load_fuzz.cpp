@@ -1,0 +1,158 @@
+// Fuzz target: the whole picture load path, from the bytes of a file to a surface.
+//
+// Each input is written to a file and loaded by the real newsurface_fromppm with the game's own
+// separators. The outcome must be a surface or Pnm or Overflow, and must agree with the
+// literal model in reference.hpp: the same failure, or the same size and the same pixels.
+// parse_ppm and cook are checked on their own too: the same image as the model, one word per
+// three samples, Pnm on a remainder.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "assets/charclass.hpp"
+#include "assets/failure.hpp"
+#include "assets/ppm.hpp"
+#include "assets/surfaces.hpp"
+#include "fuzz/compare.hpp"
+#include "fuzz/reference.hpp"
+
+namespace {
+
+using namespace vantu;
+using reference::fail;
+
+std::string picture_path() {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/vantu-load-fuzz-" +
+           std::to_string(getpid()) + ".ppm";
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0) {
+        fail("cannot write the picture file");
+    }
+}
+
+enum class Outcome { Loaded, Pnm, Overflow };
+
+const char* name_of(Outcome o) {
+    switch (o) {
+        case Outcome::Loaded:
+            return "a surface";
+        case Outcome::Pnm:
+            return "Pnm";
+        case Outcome::Overflow:
+            return "Overflow";
+    }
+    return "?";
+}
+
+Outcome expected_outcome(const reference::Loaded& model) {
+    if (std::holds_alternative<reference::PnmFailure>(model)) {
+        return Outcome::Pnm;
+    }
+    if (std::holds_alternative<reference::OverflowFailure>(model)) {
+        return Outcome::Overflow;
+    }
+    return Outcome::Loaded;
+}
+
+void check_surface(Surface surface, const reference::Block& block) {
+    if (surface == nullptr) {
+        fail("a valid picture gave no surface");
+    }
+    if (surface->w != block.width || surface->h != block.height) {
+        fail("the surface size differs from the header");
+    }
+    for (std::int64_t y = 0; y < block.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch);
+        for (std::int64_t x = 0; x < block.width; ++x) {
+            if (row[x] != block.pixels[static_cast<std::size_t>(y * block.width + x)]) {
+                fail("a surface pixel differs from the model");
+            }
+        }
+    }
+}
+
+// cook alone: its length, its words and its one failure.
+void check_cook(const PpmImage& image) {
+    try {
+        const std::vector<std::uint32_t> words = cook(image.samples);
+        if (image.samples.size() % 3 != 0 || words.size() != image.samples.size() / 3) {
+            fail("cook gave the wrong number of words");
+        }
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const std::uint32_t r = static_cast<std::uint32_t>(image.samples[3 * k]);
+            const std::uint32_t g = static_cast<std::uint32_t>(image.samples[3 * k + 1]);
+            const std::uint32_t b = static_cast<std::uint32_t>(image.samples[3 * k + 2]);
+            if (words[k] != 0xFF000000u + r * 65536u + g * 256u + b) {
+                fail("cook packed a word wrongly");
+            }
+        }
+    } catch (const Pnm&) {
+        if (image.samples.size() % 3 == 0) {
+            fail("cook refused a whole number of pixels");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
+        fail("SDL does not start on the dummy driver");
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const CharClass separators = charspec(" \t\n\r\v");
+    static const reference::Class model_separators = reference::make_class(" \t\n\r\v");
+    static const std::string path = picture_path();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const reference::Loaded model = reference::load(bytes, model_separators);
+    const Outcome expected = expected_outcome(model);
+
+    write_file(path, bytes);
+    Outcome got = Outcome::Loaded;
+    Surface surface = nullptr;
+    try {
+        surface = newsurface_fromppm(path, separators);
+    } catch (const Pnm&) {
+        got = Outcome::Pnm;
+    } catch (const Overflow&) {
+        got = Outcome::Overflow;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "load_fuzz: unexpected failure: %s\n", e.what());
+        std::abort();
+    }
+    if (got != expected) {
+        std::fprintf(stderr, "load_fuzz: got %s, the model says %s\n", name_of(got),
+                     name_of(expected));
+        std::abort();
+    }
+    if (got == Outcome::Loaded) {
+        check_surface(surface, std::get<reference::Block>(model));
+        SDL_FreeSurface(surface);
+    }
+
+    // The reader on its own, and cook on every decodable text whatever its size claims.
+    const auto decoded = reference::check_decode(bytes, separators, model_separators);
+    if (const PpmImage* image = std::get_if<PpmImage>(&decoded)) {
+        check_cook(*image);
+    }
+    return 0;
+}

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""The real vantu-game under valgrind memcheck, in a private Xvfb, driven with xdotool.
+
+Two games are played: a short one (a few moves, then Q) and a long one (dozens of moves,
+restarts by Return and by mouse, clock ticks, then Q). Neither may show an invalid read,
+write or free, and the memory valgrind finds lost at the exit must not grow with play: the
+long game may lose no more than the short one.
+
+Usage: valgrind_game.py GAME
+The pictures beside GAME are used; test sheets are made when they are missing.
+"""
+
+import re
+import shutil
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import harness  # noqa: E402
+
+TIMEOUT = 120.0
+SUPPRESSIONS = Path(__file__).resolve().parent / "valgrind.supp"
+BAD_ACCESS = re.compile(r"^==\d+== (Invalid (read|write|free)|Mismatched free|"
+                        r"Source and destination overlap)", re.M)
+LOSS_RECORD = re.compile(r"([\d,]+) bytes in [\d,]+ blocks are (definitely|indirectly) lost")
+ALLOCATOR = re.compile(r"(malloc|calloc|realloc|memalign|posix_memalign|operator new|strdup)\b")
+
+# Both games give every kind of input (moves, Return, a mouse press, clock ticks); the long one
+# gives many of each. Keys are paced: under valgrind a frame takes a good part of the clock's
+# 250 ms, and SDL's queue, full of ticks, would drop keys sent faster.
+SHORT = [["Right", "Up"], ["Return"], "click", ["Up"]]
+LONG = [
+    ["Up", "Up", "Right", "Down", "Right", "Right", "Up", "Left", "Left", "Down", "Up", "Up"],
+    ["Return"],
+    ["Right", "Right", "Up", "Up", "Left", "Down", "Left", "Down", "Right", "Up", "Up", "Up"],
+    "click",
+    ["Up", "Right", "Up", "Right", "Down", "Down", "Left", "Up", "Right", "Up", "Left", "Up"],
+    ["Return"],
+    ["Left", "Up", "Right", "Down", "Up", "Up"],
+]
+KEY_GAP_MS = 250
+
+
+def pictures_into(folder, game):
+    beside = Path(game).parent
+    if (beside / "tiles.ppm").is_file() and (beside / "vemo.ppm").is_file():
+        for name in ("tiles.ppm", "vemo.ppm"):
+            shutil.copy(beside / name, folder / name)
+        return "plays with the pictures beside the program"
+    harness.write_tiles(folder / "tiles.ppm")
+    harness.write_font(folder / "vemo.ppm")
+    return "plays with test sheets (there are no pictures beside the program)"
+
+
+def play(game, folder, x, batches, label):
+    argv = ["valgrind", "--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=none",
+            "--show-leak-kinds=definite,indirect", "--num-callers=30",
+            f"--suppressions={SUPPRESSIONS}", f"--log-file={folder}/valgrind-{label}-%p.log",
+            game]
+    # SDL then draws without OpenGL: the picture is the same, and valgrind need not run the
+    # GL driver's compiler, which alone takes minutes under it.
+    env = x.env(SDL12COMPAT_OPENGL_SCALING="0", SDL_RENDER_DRIVER="software")
+    process, started = harness.start(argv, folder, env, folder)
+    window = x.wait_window("Vantu Game", process, TIMEOUT)
+    if window is None:
+        run = harness.finish(process, started, folder, 1.0)
+        raise AssertionError(f"{label} game: no window; status {run.status}, "
+                             f"stderr {run.stderr[-500:]!r}")
+    x.xdotool("windowfocus", "--sync", str(window))
+    for batch in batches:
+        if batch == "click":
+            x.xdotool("mousemove", "--window", str(window), "200", "150", "click", "1")
+        else:
+            x.xdotool("key", "--delay", str(KEY_GAP_MS), *batch)
+        time.sleep(0.5)
+    # Should a slow moment have cost a key, Q is sent again until the game ends.
+    deadline = time.monotonic() + TIMEOUT
+    while harness.running(process) and time.monotonic() < deadline:
+        x.xdotool("key", "q")
+        wait_until = time.monotonic() + 10
+        while harness.running(process) and time.monotonic() < wait_until:
+            time.sleep(0.1)
+    run = harness.finish(process, started, folder, 1.0)
+    # Helpers that a library forks log under their own numbers; the game's log has its own.
+    return run, (folder / f"valgrind-{label}-{process.pid}.log").read_text(errors="replace")
+
+
+def loss_records(report, game):
+    """(kind, bytes, allocated by the game's own code) for every loss record in the report."""
+    records = []
+    for block in re.split(r"\n==\d+== \n", report):
+        head = LOSS_RECORD.search(block)
+        if head is None:
+            continue
+        frames = re.findall(r"(?:at|by) 0x[0-9A-F]+: (.*)", block)
+        caller = next((f for f in frames if not ALLOCATOR.match(f)), "")
+        ours = "vantu::" in caller or f"(in {game})" in caller
+        records.append((head.group(2), int(head.group(1).replace(",", "")), ours))
+    return records
+
+
+def play_and_judge(game, folder, label, batches, results, problems):
+    folder = folder / label
+    folder.mkdir()
+    print(f"{label} game: {pictures_into(folder, game)}")
+    for attempt in (1, 2):
+        x = harness.XServer()
+        try:
+            run, report = play(game, folder, x, batches, label)
+            break
+        except AssertionError as error:
+            # A display that SDL could not open is the X server's fault, not the game's.
+            if attempt == 1 and "Unable to initialize SDL" in (folder / "stdout").read_text():
+                print(f"{label} game: SDL could not open the X display; trying a fresh one")
+                continue
+            problems.append(str(error))
+            return
+        finally:
+            x.stop()
+    records = loss_records(report, game)
+    results[label] = records
+    bad = BAD_ACCESS.findall(report)
+    summary = re.search(r"ERROR SUMMARY: (\d+) errors", report)
+    ours = sum(size for _, size, mine in records if mine)
+    theirs = sum(size for _, size, mine in records if not mine)
+    print(f"{label} game: {run.seconds:.1f} s under valgrind, status {run.status}, "
+          f"{summary.group(1) if summary else '?'} errors; lost (definitely and indirectly) "
+          f"{ours} bytes allocated by the game, {theirs} bytes inside the libraries")
+    if run.timed_out or run.status != 0 or run.stderr:
+        problems.append(f"{label} game: status {run.status}, stderr {run.stderr[-300:]!r}"
+                        f"{' (timed out)' if run.timed_out else ''}")
+    if summary is None:
+        problems.append(f"{label} game: valgrind wrote no summary")
+    if bad:
+        first = BAD_ACCESS.search(report).start()
+        problems.append(f"{label} game: {len(bad)} invalid accesses; the first:\n" +
+                        report[first:first + 3000])
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    game = str(Path(sys.argv[1]).resolve())
+    if shutil.which("valgrind") is None:
+        sys.exit("valgrind is not installed")
+    folder = Path(tempfile.mkdtemp(prefix="vantu-valgrind-"))
+    results = {}
+    problems = []
+    # The two games run side by side, each in its own X server.
+    games = [threading.Thread(target=play_and_judge,
+                              args=(game, folder, label, batches, results, problems))
+             for label, batches in (("short", SHORT), ("long", LONG))]
+    for thread in games:
+        thread.start()
+    for thread in games:
+        thread.join()
+    if len(results) == 2:
+        for mine, whose in ((True, "the game's own allocations"), (False, "the libraries")):
+            short, long = (sum(size for _, size, m in results[label] if m == mine)
+                           for label in ("short", "long"))
+            if long > short:
+                problems.append(f"memory lost in {whose} grows with play: {short} bytes after "
+                                f"the short game, {long} after the long one")
+    if problems:
+        print("\n".join(problems))
+        sys.exit(f"the game under valgrind failed; its logs are in {folder}")
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
