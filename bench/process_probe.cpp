@@ -1,0 +1,249 @@
+// The real program under its own Xvfb: exec to first frame, and a quiet stretch of idling.
+//
+// Usage: process_probe <label> <program> <folder with the pictures> <idle seconds> <starts>
+// Prints one JSON object per line: the start-up times, then the idle figures.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/perf/xvfb_server.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long kBackdrop = 0x777777;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+pid_t launch(const std::string& program, const std::string& folder) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void end(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The game's window: a child of the root with the game's caption that is viewable, or 0.
+Window game_window(Display* display) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(display, children[i], &name) != 0 && name != nullptr &&
+                std::string(name) == "Vantu Game" &&
+                XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+// Looks every 0.2 ms for the program's window and then for the backdrop grey in it: the first
+// frame as the X server has it. Gives the moments of both, or false after 20 s.
+bool first_frame(Display* display, Clock::time_point& mapped, Clock::time_point& shown) {
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    Window window = 0;
+    while (Clock::now() < give_up) {
+        if (window == 0 && (window = game_window(display)) != 0) {
+            mapped = Clock::now();
+        }
+        if (window != 0) {
+            // A window not yet drawable gives an error, which is ignored; the next look retries.
+            XImage* image = XGetImage(display, window, 2, 2, 1, 1, AllPlanes, ZPixmap);
+            if (image != nullptr) {
+                const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+                XDestroyImage(image);
+                if (pixel == kBackdrop) {
+                    shown = Clock::now();
+                    return true;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+struct TaskSample {
+    std::string name;
+    long long switches = 0;  // voluntary + involuntary
+    long long voluntary = 0;
+    long long run_ns = 0;
+};
+
+std::map<int, TaskSample> sample_tasks(pid_t pid) {
+    std::map<int, TaskSample> tasks;
+    const std::string base = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr) {
+        return tasks;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const int tid = std::atoi(entry->d_name);
+        TaskSample sample;
+        std::ifstream status(base + "/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            std::istringstream fields(line);
+            std::string key;
+            long long value = 0;
+            fields >> key;
+            if (key == "Name:") {
+                fields >> sample.name;
+            } else if (key == "voluntary_ctxt_switches:" && (fields >> value)) {
+                sample.switches += value;
+                sample.voluntary = value;
+            } else if (key == "nonvoluntary_ctxt_switches:" && (fields >> value)) {
+                sample.switches += value;
+            }
+        }
+        std::ifstream schedstat(base + "/" + entry->d_name + "/schedstat");
+        schedstat >> sample.run_ns;
+        tasks[tid] = sample;
+    }
+    closedir(dir);
+    return tasks;
+}
+
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long value = 0;
+            status >> value;
+            return value;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fputs("usage: process_probe <label> <program> <folder> <idle seconds> <starts>\n",
+                   stderr);
+        return 2;
+    }
+    const std::string label = argv[1];
+    // Absolute, since the program is started from inside the pictures' folder.
+    char* resolved = realpath(argv[2], nullptr);
+    const std::string program = resolved != nullptr ? resolved : argv[2];
+    std::free(resolved);
+    const std::string folder = argv[3];
+    const int idle_seconds = std::atoi(argv[4]);
+    const int starts = std::atoi(argv[5]);
+
+    vantu::testing::XvfbServer server;
+    if (server.display().empty()) {
+        std::fputs("process_probe: Xvfb did not start\n", stderr);
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fputs("process_probe: cannot open the display\n", stderr);
+        return 1;
+    }
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+
+    std::vector<double> to_map;
+    std::vector<double> to_frame;
+    for (int i = 0; i <= starts; ++i) {
+        const auto exec_at = Clock::now();
+        const pid_t pid = launch(program, folder);
+        Clock::time_point mapped;
+        Clock::time_point shown;
+        if (!first_frame(display, mapped, shown)) {
+            std::fprintf(stderr, "process_probe: %s showed no first frame\n", program.c_str());
+            end(pid);
+            return 1;
+        }
+        if (i == starts) {
+            // The last start stays up for the idle figures.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const auto before = sample_tasks(pid);
+            const auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
+            const auto after = sample_tasks(pid);
+            const double seconds = ms_between(t0, Clock::now()) / 1000.0;
+            const long rss = resident_kib(pid);
+            long long run_ns = 0;
+            std::printf(
+                "{\"kind\": \"idle\", \"label\": \"%s\", \"seconds\": %.3f, \"rss_kib\": %ld, "
+                "\"threads\": [",
+                label.c_str(), seconds, rss);
+            bool first = true;
+            for (const auto& [tid, later] : after) {
+                const auto earlier = before.find(tid);
+                const TaskSample start = earlier != before.end() ? earlier->second : TaskSample{};
+                run_ns += later.run_ns - start.run_ns;
+                std::printf(
+                    "%s{\"name\": \"%s\", \"main\": %s, \"wakeups_per_s\": %.2f, "
+                    "\"voluntary_per_s\": %.2f}",
+                    first ? "" : ", ", later.name.c_str(), tid == pid ? "true" : "false",
+                    static_cast<double>(later.switches - start.switches) / seconds,
+                    static_cast<double>(later.voluntary - start.voluntary) / seconds);
+                first = false;
+            }
+            std::printf("], \"cpu_share\": %.6f}\n", static_cast<double>(run_ns) / 1e9 / seconds);
+        } else {
+            to_map.push_back(ms_between(exec_at, mapped));
+            to_frame.push_back(ms_between(exec_at, shown));
+        }
+        end(pid);
+        // Until the old window is gone, it would pass for the next start's.
+        while (game_window(display) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::sort(to_map.begin(), to_map.end());
+    std::sort(to_frame.begin(), to_frame.end());
+    if (!to_frame.empty()) {
+        std::printf(
+            "{\"kind\": \"startup\", \"label\": \"%s\", \"starts\": %zu, "
+            "\"map_ms_median\": %.3f, \"frame_ms_median\": %.3f, \"frame_ms_min\": %.3f}\n",
+            label.c_str(), to_frame.size(), to_map[to_map.size() / 2],
+            to_frame[to_frame.size() / 2], to_frame.front());
+    }
+    XCloseDisplay(display);
+    return 0;
+}
