@@ -53,12 +53,20 @@ find_window() { window=$(xdotool search --onlyvisible --name '^Vantu Game$' 2>/d
 wait_until "the game window" find_window
 xdotool windowfocus --sync "$window"
 
-# The fourth piece lands beside the starting piece of its kind, so that pair shows highlighted.
-xdotool key --delay 120 Up Right Up Down
+# Sixteen moves that end with a group of five highlighted and the cursor on row 6, column 1.
+xdotool key --delay 120 Right Right Right Up Up Right Right Left Left Down Left Right Up Up Left Down
 sleep 0.3
 
+# The cursor blinks: capture until its black outer ring shows at that square's corner (64, 224).
+capture=$(mktemp --suffix=.xwd)
+cursor_shown() {
+    xwd -silent -id "$window" >"$capture" &&
+        [ "$(convert "$capture" -format '%[fx:int(255*(r+g+b))]' -crop 1x1+64+224 info:)" = 0 ]
+}
+wait_until "the cursor's visible phase" cursor_shown
 mkdir -p "$(dirname "$output")"
-xwd -silent -id "$window" | convert xwd:- "$output"
+convert "$capture" "$output"
+rm -f "$capture"
 
 xdotool key q
 wait "$game_pid" || die "the game ended with status $?"
