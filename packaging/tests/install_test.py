@@ -10,10 +10,13 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import xml.etree.ElementTree as ET
 import zlib
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
+from xserver import XServer  # noqa: E402
 
 ARGS = None
 WINDOW_TITLE = "Vantu Game"
@@ -73,50 +76,21 @@ def read_p3(path):
             for y in range(height)]
 
 
-class Display:
-    """An Xvfb server on a display number it picks for itself."""
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten",
-             "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            self.server.kill()
-            raise AssertionError("Xvfb did not start")
-        self.name = f":{number}"
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        self.server.wait(timeout=10)
-
-
-def play_and_quit(launcher, display, cwd, path):
+def play_and_quit(launcher, x, cwd, path):
     """Starts the launcher, waits for the game's window, presses Q; returns the exit status."""
-    env = dict(os.environ, DISPLAY=display, PATH=path)
+    env = x.env(PATH=path)
     game = subprocess.Popen([launcher], cwd=cwd, env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True)
     try:
-        window = ""
-        deadline = time.monotonic() + 15
-        while not window and time.monotonic() < deadline and game.poll() is None:
-            found = subprocess.run(["xdotool", "search", "--name", f"^{WINDOW_TITLE}$"],
-                                   env=env, capture_output=True, text=True)
-            window = found.stdout.split()[0] if found.stdout.split() else ""
-            if not window:
-                time.sleep(0.1)
-        if not window:
+        window = x.wait_window(WINDOW_TITLE, lambda: game.poll() is None, 15, poll=0.1)
+        if window is None:
             windows = subprocess.run(["xwininfo", "-root", "-tree"], env=env,
                                      capture_output=True, text=True).stdout
             game.kill()
             output = game.communicate(timeout=10)[0]
             raise AssertionError(f"{launcher}: no window appeared (status {game.returncode})\n"
                                  f"{output}\nwindows on the display:\n{windows}")
-        run("xdotool", "windowfocus", "--sync", window, "key", "q", env=env)
+        run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=env)
         output = game.communicate(timeout=10)[0]
         if game.returncode != 0:
             print(f"{launcher} exited {game.returncode}:\n{output}", file=sys.stderr)
@@ -225,7 +199,7 @@ class Installed(unittest.TestCase):
         elsewhere = self.scratch / "elsewhere"
         elsewhere.mkdir(exist_ok=True)
         system_path = os.environ.get("PATH", "/usr/bin:/bin")
-        with Display() as display:
+        with XServer(screen="800x600x24") as x:
             cases = [
                 ("prefix install, by full path", str(self.prefix / "bin/vantu-game"),
                  system_path),
@@ -234,7 +208,7 @@ class Installed(unittest.TestCase):
             ]
             for label, launcher, path in cases:
                 with self.subTest(label):
-                    self.assertEqual(play_and_quit(launcher, display.name, elsewhere, path), 0)
+                    self.assertEqual(play_and_quit(launcher, x, elsewhere, path), 0)
 
 
 def main():

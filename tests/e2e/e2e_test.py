@@ -11,15 +11,18 @@ does not) in the environment.
 """
 
 import os
-import re
-import select
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from xserver import XServer  # noqa: E402
 
 GAME = os.environ.get("VANTU_GAME", "")
 FRAME_DUMP = os.environ.get("VANTU_FRAME_DUMP", "")
@@ -114,55 +117,17 @@ class Frames:
         return self.cache[moves]
 
 
-class XServer:
-    """An Xvfb of our own on a display number it picks itself and reports once it is ready."""
+class Display(XServer):
+    """The shared private Xvfb, giving the game the environment these tests run it in."""
 
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + WAIT
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                self.stop()
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-        self.env = {k: v for k, v in os.environ.items() if k not in SDL_VARIABLES}
-        self.env.update(DISPLAY=self.display, SDL_AUDIODRIVER="dummy", **GAME_SANITIZER_ENV)
-        self.env.pop("XAUTHORITY", None)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
-                              timeout=10, text=True)
-
-    def find_window(self, name):
-        """The id of the visible window named exactly `name`, or None."""
-        result = self.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$")
-        ids = result.stdout.split()
-        return int(ids[0]) if result.returncode == 0 and ids else None
+        env = {k: v for k, v in os.environ.items() if k not in SDL_VARIABLES}
+        env.update(SDL_AUDIODRIVER="dummy", **GAME_SANITIZER_ENV)
+        super().__init__(env, timeout=WAIT)
 
     def capture(self, window):
         """The window's pixels as red, green, blue bytes, or None when it cannot be read."""
-        result = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env,
+        result = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env(),
                                 capture_output=True, timeout=10)
         if result.returncode != 0:
             return None
@@ -192,7 +157,7 @@ class GameTest(unittest.TestCase):
         shutil.rmtree(cls.sheets, ignore_errors=True)
 
     def setUp(self):
-        self.x = XServer()
+        self.x = Display()
         self.addCleanup(self.x.stop)
         self.work = Path(tempfile.mkdtemp(prefix="vantu-e2e-"))
         self.addCleanup(shutil.rmtree, self.work, True)
@@ -204,7 +169,7 @@ class GameTest(unittest.TestCase):
             shutil.copy(self.sheets / name, self.work / name)
         self.out_path, self.err_path = self.work / "stdout", self.work / "stderr"
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.game = subprocess.Popen([GAME], cwd=self.work, env=dict(self.x.env, **env),
+            self.game = subprocess.Popen([GAME], cwd=self.work, env=self.x.env(**env),
                                          stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.addCleanup(self.stop_game)
 
@@ -328,7 +293,7 @@ class Closing(GameTest):
         self.start_playing()
         self.key("Right")
         self.wait_frame("R")
-        subprocess.run([SEND_CLOSE, str(self.window)], env=self.x.env, check=True, timeout=10)
+        subprocess.run([SEND_CLOSE, str(self.window)], env=self.x.env(), check=True, timeout=10)
         self.assertEqual(self.wait_exit(), 0)
         self.assertEqual(self.outputs(), (b"", b""))
 

@@ -2,11 +2,13 @@
 its peak memory and time measured."""
 
 import os
-import re
-import select
 import subprocess
+import sys
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import xserver  # noqa: E402
 
 # The SDL variables a caller may have set must not steer the game; audio stays silent.
 SDL_VARIABLES = ("SDL_VIDEODRIVER", "SDL_AUDIODRIVER")
@@ -96,62 +98,13 @@ def finish(process, started, out_dir, timeout):
                timed_out)
 
 
-class XServer:
-    """An Xvfb of our own on a display number it picks itself and reports once it is ready."""
+class XServer(xserver.XServer):
+    """The shared private Xvfb, with the game's environment from base_env()."""
 
     def __init__(self, timeout=15.0):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + timeout
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                self.stop()
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-
-    def env(self, **extra):
         # Only X: SDL would otherwise try Wayland first and complain on standard error.
-        env = base_env(DISPLAY=self.display, SDL_VIDEODRIVER="x11", **extra)
-        env.pop("XAUTHORITY", None)
-        return env
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env(), capture_output=True,
-                              timeout=30, text=True)
-
-    def find_window(self, name):
-        """The id of the visible window named exactly `name`, or None."""
-        result = self.xdotool("search", "--onlyvisible", "--name", f"^{re.escape(name)}$")
-        ids = result.stdout.split()
-        return int(ids[0]) if result.returncode == 0 and ids else None
+        super().__init__(base_env(SDL_VIDEODRIVER="x11"), timeout=timeout, xdotool_timeout=30)
 
     def wait_window(self, name, process, timeout):
         """The window's id once it shows, or None when the process ends or time runs out."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and running(process):
-            window = self.find_window(name)
-            if window is not None:
-                return window
-            time.sleep(0.05)
-        return None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-
+        return super().wait_window(name, lambda: running(process), timeout)
