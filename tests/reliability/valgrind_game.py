@@ -158,7 +158,12 @@ def main():
         thread.start()
     for thread in games:
         thread.join()
-    if len(results) == 2:
+    # A game whose thread died (its X server never started, say) leaves no result: that is a
+    # failure too, not a pass with nothing to compare.
+    missing = [label for label in ("short", "long") if label not in results]
+    if missing:
+        problems.append(f"no result from the {' and '.join(missing)} game")
+    else:
         for mine, whose in ((True, "the game's own allocations"), (False, "the libraries")):
             short, long = (sum(size for _, size, m in results[label] if m == mine)
                            for label in ("short", "long"))
