@@ -15,6 +15,8 @@ struct CharClass {
 // "\" taking the next byte literally.
 CharClass charspec(std::string_view pattern);
 
-inline bool contains(const CharClass& set, unsigned char byte) { return set.members[byte]; }
+inline bool contains(const CharClass& set, unsigned char byte) {
+    return set.members[byte];
+}
 
 }  // namespace vantu

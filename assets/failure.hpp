@@ -12,15 +12,15 @@ namespace vantu {
 // Every failure has a name ("Pnm", "Io", ...) and a message text, which what() returns.
 // A kind without payload has its name as its message text.
 class Failure : public std::runtime_error {
-public:
+  public:
     const std::string& name() const { return name_; }
     std::string message() const { return what(); }
 
-protected:
+  protected:
     Failure(std::string name, const std::string& message)
         : std::runtime_error(message), name_(std::move(name)) {}
 
-private:
+  private:
     std::string name_;
 };
 
@@ -34,7 +34,7 @@ struct KindName {
 // A kind that carries nothing: its message text is its name.
 template <KindName Name>
 class PlainFailure : public Failure {
-public:
+  public:
     PlainFailure() : Failure(Name.chars, Name.chars) {}
 };
 
@@ -50,29 +50,29 @@ using ClosedStream = PlainFailure<"ClosedStream">;  // a stream used after closi
 
 // Any failure that carries only a message: "Fail: " and the message.
 class Fail : public Failure {
-public:
+  public:
     explicit Fail(const std::string& text) : Failure("Fail", "Fail: " + text) {}
 };
 
 // A failed system call: "SysErr: <strerror text> [<errno name>]".
 class SysErr : public Failure {
-public:
+  public:
     explicit SysErr(int error);
     int error() const { return error_; }
 
-private:
+  private:
     int error_;
 };
 
 // A failed file stage: "Io: <stage> \"<file>\" failed with <cause's text>".
 class Io : public Failure {
-public:
+  public:
     Io(const std::string& function, const std::string& file, const SysErr& cause);
     const std::string& function() const { return function_; }
     const std::string& file() const { return file_; }
     const SysErr& cause() const { return cause_; }
 
-private:
+  private:
     std::string function_;
     std::string file_;
     SysErr cause_;

@@ -23,10 +23,14 @@ struct Step {
 // Row and column change of one step towards a direction.
 constexpr Step step_of(Direction d) {
     switch (d) {
-        case Direction::Left: return {0, -1};
-        case Direction::Down: return {1, 0};
-        case Direction::Right: return {0, 1};
-        case Direction::Up: return {-1, 0};
+        case Direction::Left:
+            return {0, -1};
+        case Direction::Down:
+            return {1, 0};
+        case Direction::Right:
+            return {0, 1};
+        case Direction::Up:
+            return {-1, 0};
     }
     return {0, 0};
 }
@@ -57,7 +61,9 @@ struct GameState {
     friend bool operator==(const GameState&, const GameState&) = default;
 };
 
-constexpr std::int32_t square_index(Position p) { return p.row * board_columns + p.col; }
+constexpr std::int32_t square_index(Position p) {
+    return p.row * board_columns + p.col;
+}
 
 constexpr bool on_board(Position p) {
     return p.row >= 0 && p.row < board_rows && p.col >= 0 && p.col < board_columns;

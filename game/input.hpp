@@ -23,7 +23,13 @@ inline constexpr std::size_t key_symbols = 320;
 using KeyTable = std::array<KeyCommand, key_symbols>;
 
 struct GameEvent {
-    enum class Kind : std::uint8_t { NoEvent = 0, MousePress = 1, Tick = 2, QuitRequest = 3, Key = 4 };
+    enum class Kind : std::uint8_t {
+        NoEvent = 0,
+        MousePress = 1,
+        Tick = 2,
+        QuitRequest = 3,
+        Key = 4
+    };
     Kind kind = Kind::NoEvent;
     KeyCommand command = KeyCommand::NoCommand;  // meaningful for Key only
     friend bool operator==(const GameEvent&, const GameEvent&) = default;
