@@ -106,14 +106,35 @@ def run_failing(game, folder, timeout):
     return harness.finish(process, started, folder, timeout)
 
 
+def where_threads_wait(process):
+    """Each thread's name and the kernel function it sleeps in, for a report on a stuck run."""
+    lines = []
+    for task in sorted(Path(f"/proc/{process.pid}/task").glob("*")):
+        try:
+            lines.append(f"{(task / 'comm').read_text().strip()}: {(task / 'wchan').read_text()}")
+        except OSError:
+            pass
+    return "; ".join(lines)
+
+
 def run_playing(game, folder, timeout, x):
-    process, started = harness.start([game], folder, x.env(), folder)
-    window = x.wait_window("Vantu Game", process, timeout)
-    if window is not None:
-        x.xdotool("windowfocus", "--sync", str(window))
-        # Q may arrive while the picture is still loading; it waits in the queue.
-        x.xdotool("key", "q")
-    return harness.finish(process, started, folder, timeout)
+    # On a loaded machine the X start-up of SDL has, rarely, stalled before the window showed
+    # (never seen twice in a row). Such a run says nothing about the picture, so it gets one
+    # more try, and what the stalled one was doing is printed.
+    for attempt in (1, 2):
+        process, started = harness.start([game], folder, x.env(), folder)
+        window = x.wait_window("Vantu Game", process, timeout / 2)
+        if window is not None:
+            x.xdotool("windowfocus", "--sync", str(window))
+            # Q may arrive while the picture is still loading; it waits in the queue.
+            x.xdotool("key", "q")
+            return harness.finish(process, started, folder, timeout)
+        if attempt == 2 or not harness.running(process):
+            return harness.finish(process, started, folder, timeout)
+        print(f"     no window after {timeout / 2:.0f} s; threads: {where_threads_wait(process)}")
+        process.kill()
+        harness.finish(process, started, folder, timeout)
+    raise AssertionError("unreachable")
 
 
 def main():
