@@ -3,8 +3,8 @@
 
 Two games are played: a short one (a few moves, then Q) and a long one (dozens of moves,
 restarts by Return and by mouse, clock ticks, then Q). Neither may show an invalid read,
-write or free, and the memory valgrind finds lost at the exit must not grow with play: the
-long game may lose no more than the short one.
+write or free, and the memory valgrind finds lost at the exit in the game's own allocations
+must not grow with play: the long game may lose no more than the short one.
 
 Usage: valgrind_game.py GAME
 The pictures beside GAME are used; test sheets are made when they are missing.
@@ -164,12 +164,14 @@ def main():
     if missing:
         problems.append(f"no result from the {' and '.join(missing)} game")
     else:
-        for mine, whose in ((True, "the game's own allocations"), (False, "the libraries")):
-            short, long = (sum(size for _, size, m in results[label] if m == mine)
-                           for label in ("short", "long"))
-            if long > short:
-                problems.append(f"memory lost in {whose} grows with play: {short} bytes after "
-                                f"the short game, {long} after the long one")
+        # Only what the game allocated is judged. Inside SDL's X11 back end the loss varies with
+        # how the X server's events happen to arrive (5,946 bytes after both games on an idle
+        # machine; 5,946 and 12,474 on a busy one), so it is reported, not judged.
+        short, long = (sum(size for _, size, mine in results[label] if mine)
+                       for label in ("short", "long"))
+        if long > short:
+            problems.append(f"memory lost in the game's own allocations grows with play: {short} "
+                            f"bytes after the short game, {long} after the long one")
     if problems:
         print("\n".join(problems))
         sys.exit(f"the game under valgrind failed; its logs are in {folder}")
