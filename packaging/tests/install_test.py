@@ -77,7 +77,17 @@ def read_p3(path):
 
 
 def play_and_quit(launcher, x, cwd, path):
-    """Starts the launcher, waits for the game's window, presses Q; returns the exit status."""
+    """Starts the launcher, waits for the game's window, presses Q; returns the exit status.
+
+    On a loaded machine SDL's X start-up has, rarely, stalled before the window showed (never
+    twice in a row); such a start is reported and made once more.
+    """
+    status = play_once(launcher, x, cwd, path, last_try=False)
+    return status if status is not None else play_once(launcher, x, cwd, path, last_try=True)
+
+
+def play_once(launcher, x, cwd, path, last_try):
+    """The exit status after Q, or None when no window showed and another try may follow."""
     env = x.env(PATH=path)
     game = subprocess.Popen([launcher], cwd=cwd, env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True)
@@ -88,8 +98,12 @@ def play_and_quit(launcher, x, cwd, path):
                                      capture_output=True, text=True).stdout
             game.kill()
             output = game.communicate(timeout=10)[0]
-            raise AssertionError(f"{launcher}: no window appeared (status {game.returncode})\n"
-                                 f"{output}\nwindows on the display:\n{windows}")
+            report = (f"{launcher}: no window appeared (status {game.returncode})\n"
+                      f"{output}\nwindows on the display:\n{windows}")
+            if last_try:
+                raise AssertionError(report)
+            print(report + "\ntrying once more", file=sys.stderr)
+            return None
         run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=env)
         output = game.communicate(timeout=10)[0]
         if game.returncode != 0:

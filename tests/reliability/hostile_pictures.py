@@ -121,20 +121,24 @@ def run_playing(game, folder, timeout, x):
     # On a loaded machine the X start-up of SDL has, rarely, stalled before the window showed
     # (never seen twice in a row). Such a run says nothing about the picture, so it gets one
     # more try, and what the stalled one was doing is printed.
-    for attempt in (1, 2):
-        process, started = harness.start([game], folder, x.env(), folder)
-        window = x.wait_window("Vantu Game", process, timeout / 2)
-        if window is not None:
-            x.xdotool("windowfocus", "--sync", str(window))
-            # Q may arrive while the picture is still loading; it waits in the queue.
-            x.xdotool("key", "q")
-            return harness.finish(process, started, folder, timeout)
-        if attempt == 2 or not harness.running(process):
-            return harness.finish(process, started, folder, timeout)
+    return play_once(game, folder, timeout, x, last_try=False) or \
+        play_once(game, folder, timeout, x, last_try=True)
+
+
+def play_once(game, folder, timeout, x, last_try):
+    """The finished run, or None when no window showed and another try may follow."""
+    process, started = harness.start([game], folder, x.env(), folder)
+    window = x.wait_window("Vantu Game", process, timeout / 2)
+    if window is not None:
+        x.xdotool("windowfocus", "--sync", str(window))
+        # Q may arrive while the picture is still loading; it waits in the queue.
+        x.xdotool("key", "q")
+    elif not last_try and harness.running(process):
         print(f"     no window after {timeout / 2:.0f} s; threads: {where_threads_wait(process)}")
         process.kill()
         harness.finish(process, started, folder, timeout)
-    raise AssertionError("unreachable")
+        return None
+    return harness.finish(process, started, folder, timeout)
 
 
 def main():
