@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "app/messagebox.hpp"
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 

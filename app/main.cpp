@@ -7,7 +7,7 @@
 #include "app/failure_report.hpp"
 #include "app/messagebox.hpp"
 #include "assets/charclass.hpp"
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 #include "assets/surfaces.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"

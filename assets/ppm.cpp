@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 

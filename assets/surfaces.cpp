@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 #include "assets/ppm.hpp"
 
 namespace vantu {

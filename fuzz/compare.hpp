@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "assets/charclass.hpp"
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 #include "assets/ppm.hpp"
 #include "fuzz/reference.hpp"
 

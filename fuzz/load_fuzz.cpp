@@ -17,7 +17,7 @@
 #include <variant>
 
 #include "assets/charclass.hpp"
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 #include "assets/ppm.hpp"
 #include "assets/surfaces.hpp"
 #include "fuzz/compare.hpp"

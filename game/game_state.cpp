@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 

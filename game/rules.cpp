@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 

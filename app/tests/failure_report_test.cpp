@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <variant>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/charclass.hpp"
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 namespace {

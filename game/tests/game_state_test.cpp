@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 namespace {

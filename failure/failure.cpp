@@ -1,5 +1,5 @@
 // Message texts of the failures that carry a payload.
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 #include <cerrno>
 #include <cstring>

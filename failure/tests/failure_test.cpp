@@ -1,12 +1,14 @@
 // Failure kinds: their names and the one rule their message texts follow.
-#include "assets/failure.hpp"
+#include "failure/failure.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,51 +75,65 @@ TEST(Failure, SysErrGivesSystemTextAndErrnoName) {
               std::string("SysErr: ") + std::strerror(unlisted) + " [<UNKNOWN>]");
 }
 
+// The expected name comes from the macro's own spelling, lower case without its E, so a
+// misspelt row in the table of failure.cpp cannot be copied into the expectation.
+std::string name_from_macro(std::string_view macro) {
+    std::string name;
+    for (const char c : macro.substr(1)) {
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+#define VANTU_NAMED_ERRNO(macro) \
+    { macro, name_from_macro(#macro) }
+
 TEST(Failure, ErrnoNamesAreThePosixNamesWithoutTheirE) {
     const std::vector<std::pair<int, std::string>> names = {
-        {EACCES, "acces"},
-        {EAGAIN, "again"},
-        {EBADF, "badf"},
-        {EBADMSG, "badmsg"},
-        {EBUSY, "busy"},
-        {ECANCELED, "canceled"},
-        {ECHILD, "child"},
-        {EDEADLK, "deadlk"},
-        {EDOM, "dom"},
-        {EEXIST, "exist"},
-        {EFAULT, "fault"},
-        {EFBIG, "fbig"},
-        {EINPROGRESS, "inprogress"},
-        {EINTR, "intr"},
-        {EINVAL, "inval"},
-        {EIO, "io"},
-        {EISDIR, "isdir"},
-        {ELOOP, "loop"},
-        {EMFILE, "mfile"},
-        {EMLINK, "mlink"},
-        {EMSGSIZE, "msgsize"},
-        {ENAMETOOLONG, "nametoolong"},
-        {ENFILE, "nfile"},
-        {ENODEV, "nodev"},
-        {ENOENT, "noent"},
-        {ENOEXEC, "noexec"},
-        {ENOLCK, "nolck"},
-        {ENOMEM, "nomem"},
-        {ENOSPC, "nospc"},
-        {ENOSYS, "nosys"},
-        {ENOTDIR, "notdir"},
-        {ENOTEMPTY, "notempty"},
-        {ENOTSUP, "notsup"},
-        {ENOTTY, "notty"},
-        {ENXIO, "nxio"},
-        {EPERM, "perm"},
-        {EPIPE, "pipe"},
-        {ERANGE, "range"},
-        {EROFS, "rofs"},
-        {ESPIPE, "spipe"},
-        {ESRCH, "srch"},
+        VANTU_NAMED_ERRNO(EACCES),
+        VANTU_NAMED_ERRNO(EAGAIN),
+        VANTU_NAMED_ERRNO(EBADF),
+        VANTU_NAMED_ERRNO(EBADMSG),
+        VANTU_NAMED_ERRNO(EBUSY),
+        VANTU_NAMED_ERRNO(ECANCELED),
+        VANTU_NAMED_ERRNO(ECHILD),
+        VANTU_NAMED_ERRNO(EDEADLK),
+        VANTU_NAMED_ERRNO(EDOM),
+        VANTU_NAMED_ERRNO(EEXIST),
+        VANTU_NAMED_ERRNO(EFAULT),
+        VANTU_NAMED_ERRNO(EFBIG),
+        VANTU_NAMED_ERRNO(EINPROGRESS),
+        VANTU_NAMED_ERRNO(EINTR),
+        VANTU_NAMED_ERRNO(EINVAL),
+        VANTU_NAMED_ERRNO(EIO),
+        VANTU_NAMED_ERRNO(EISDIR),
+        VANTU_NAMED_ERRNO(ELOOP),
+        VANTU_NAMED_ERRNO(EMFILE),
+        VANTU_NAMED_ERRNO(EMLINK),
+        VANTU_NAMED_ERRNO(EMSGSIZE),
+        VANTU_NAMED_ERRNO(ENAMETOOLONG),
+        VANTU_NAMED_ERRNO(ENFILE),
+        VANTU_NAMED_ERRNO(ENODEV),
+        VANTU_NAMED_ERRNO(ENOENT),
+        VANTU_NAMED_ERRNO(ENOEXEC),
+        VANTU_NAMED_ERRNO(ENOLCK),
+        VANTU_NAMED_ERRNO(ENOMEM),
+        VANTU_NAMED_ERRNO(ENOSPC),
+        VANTU_NAMED_ERRNO(ENOSYS),
+        VANTU_NAMED_ERRNO(ENOTDIR),
+        VANTU_NAMED_ERRNO(ENOTEMPTY),
+        VANTU_NAMED_ERRNO(ENOTSUP),
+        VANTU_NAMED_ERRNO(ENOTTY),
+        VANTU_NAMED_ERRNO(ENXIO),
+        VANTU_NAMED_ERRNO(EPERM),
+        VANTU_NAMED_ERRNO(EPIPE),
+        VANTU_NAMED_ERRNO(ERANGE),
+        VANTU_NAMED_ERRNO(EROFS),
+        VANTU_NAMED_ERRNO(ESPIPE),
+        VANTU_NAMED_ERRNO(ESRCH),
+        VANTU_NAMED_ERRNO(EXDEV),
+        // The one name that is not its macro's spelling: a name cannot start with a digit.
         {E2BIG, "toobig"},
-        {EXDEV, "xdev"},
         {0, "<UNKNOWN>"},
         {-1, "<UNKNOWN>"},
         {ECONNREFUSED, "<UNKNOWN>"},
@@ -126,6 +142,8 @@ TEST(Failure, ErrnoNamesAreThePosixNamesWithoutTheirE) {
         EXPECT_EQ(errno_name(error), name) << "error " << error;
     }
 }
+
+#undef VANTU_NAMED_ERRNO
 
 TEST(Failure, IoNamesStageFileAndCause) {
     const Thrown thrown = catch_failure([] { throw Io("openIn", "tiles.ppm", SysErr(ENOENT)); });
