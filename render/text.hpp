@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/draw.hpp"
+#include "render/draw_context.hpp"
 
 namespace vantu {
 
