@@ -1,99 +1,116 @@
-// The program's one loop: wait for an event, translate it, release it, apply it.
+// The program's one loop: wait, translate, apply, and draw once when anything changed.
 #include "app/event_loop.hpp"
 
-#include <SDL.h>
-
 #include <cstdlib>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
+#include "failure/failure.hpp"
 #include "game/rules.hpp"
 #include "platform/event_wait.hpp"
+#include "render/draw.hpp"
 
 namespace vantu {
 
 namespace {
 
-Direction direction_of(KeyCommand command) {
-    switch (command) {
-        case KeyCommand::MoveLeft:
-            return Direction::Left;
-        case KeyCommand::MoveRight:
-            return Direction::Right;
-        case KeyCommand::MoveDown:
-            return Direction::Down;
-        default:
-            return Direction::Up;
-    }
+Change restarted(const GameState& initial) {
+    return {LoopState{initial, {}}};
 }
 
-void restart(LoopState& loop, const GameState& initial, const DrawContext& context) {
-    loop.current = initial;
-    loop.highlight.clear();
-    redraw(loop.highlight, loop.current, context);
+Change cursor_flipped() {
+    Change change;
+    change.flip_cursor = true;
+    return change;
 }
 
-bool apply_key(KeyCommand command, LoopState& loop, const GameState& initial,
-               const DrawContext& context) {
+Change loop_ended() {
+    Change change;
+    change.quit = true;
+    return change;
+}
+
+Change apply_key(KeyCommand command, const LoopState& loop, const GameState& initial) {
     switch (command) {
         case KeyCommand::MoveLeft:
         case KeyCommand::MoveRight:
         case KeyCommand::MoveDown:
         case KeyCommand::MoveUp: {
             // A move that places nothing still becomes current: it clears the highlight.
-            MoveResult result = make_move(direction_of(command), loop.current);
-            loop.current = std::move(result.state);
-            loop.highlight = std::move(result.highlight);
-            redraw(loop.highlight, loop.current, context);
-            return true;
+            MoveResult result = make_move(*direction_of(command), loop.current);
+            return {LoopState{std::move(result.state), std::move(result.highlight)}};
         }
         case KeyCommand::Quit:
-            return false;
+            return loop_ended();
         case KeyCommand::Restart:
-            restart(loop, initial, context);
-            return true;
+            return restarted(initial);
         case KeyCommand::NoCommand:
-            return true;
+            return {};
     }
-    return true;
+    return {};
 }
+
+struct FreeRecord {
+    void operator()(EventRecord record) const { std::free(record); }
+};
 
 }  // namespace
 
-bool apply_event(const GameEvent& event, LoopState& loop, const GameState& initial,
-                 DrawContext& context) {
+Change apply_event(const GameEvent& event, const LoopState& loop, const GameState& initial) {
     using Kind = GameEvent::Kind;
     switch (event.kind) {
         case Kind::NoEvent:
-            return true;
+            return {};
         case Kind::MousePress:
-            restart(loop, initial, context);
-            return true;
+            return restarted(initial);
         case Kind::Tick:
-            context.cursor_visible = context.cursor_visible != 0 ? 0 : 1;
-            redraw(loop.highlight, loop.current, context);
-            return true;
+            return cursor_flipped();
         case Kind::QuitRequest:
-            return false;
+            return loop_ended();
         case Kind::Key:
-            return apply_key(event.command, loop, initial, context);
+            return apply_key(event.command, loop, initial);
+    }
+    return {};
+}
+
+bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
+                  DrawContext& context) {
+    Change change = apply_event(event, loop, initial);
+    if (change.quit) {
+        return false;
+    }
+    const bool redraws = change.redraws();
+    if (change.next) {
+        loop = std::move(*change.next);
+    }
+    if (change.flip_cursor) {
+        context.cursor_visible = context.cursor_visible != 0 ? 0 : 1;
+    }
+    // The only drawing after the first frame.
+    if (redraws) {
+        redraw(loop.highlight, loop.current, context);
     }
     return true;
 }
 
+GameEvent translate_record(EventRecord record, const KeyTable& keys) {
+    return translate_event(
+        ml_eventtag(record), [record] { return ml_event_keyboard_sym(record); }, keys);
+}
+
 void run_event_loop(const GameState& initial, DrawContext& context, const KeyTable& keys) {
+    // One record serves every turn: each wait fills it anew and nothing reads it after the
+    // translation, so only this allocation can run out of memory.
+    const std::unique_ptr<std::remove_pointer_t<EventRecord>, FreeRecord> record(ml_newevent());
+    if (record == nullptr) {
+        throw Fail("no memory for the event record");
+    }
     LoopState loop{initial, {}};
-    // Stands in for the heap record when memory runs out, so the game keeps going.
-    SDL_Event spare;
     for (;;) {
-        EventRecord fresh = ml_newevent();
-        EventRecord record = fresh != nullptr ? fresh : &spare;
-        const int received = ml_waitevent(record);
-        GameEvent event;
-        if (received != 0) {
-            event = translate_event(record, keys);
-        }
-        std::free(fresh);
-        if (received != 0 && !apply_event(event, loop, initial, context)) {
+        // An error from SDL's queue is not an event: wait again.
+        if (ml_waitevent(record.get()) != 0 &&
+            !handle_event(translate_record(record.get(), keys), loop, initial, context)) {
             return;
         }
     }

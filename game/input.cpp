@@ -1,4 +1,4 @@
-// The key table and the translation of SDL events into game events.
+// The key table, the translation of SDL events into game events and the moves' directions.
 #include "game/input.hpp"
 
 namespace vantu {
@@ -31,6 +31,24 @@ KeyCommand command_for(std::int32_t symbol, const KeyTable& keys) {
 
 }  // namespace
 
+std::optional<Direction> direction_of(KeyCommand command) {
+    switch (command) {
+        case KeyCommand::MoveLeft:
+            return Direction::Left;
+        case KeyCommand::MoveRight:
+            return Direction::Right;
+        case KeyCommand::MoveDown:
+            return Direction::Down;
+        case KeyCommand::MoveUp:
+            return Direction::Up;
+        case KeyCommand::Quit:
+        case KeyCommand::Restart:
+        case KeyCommand::NoCommand:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 KeyTable key_table() {
     KeyTable keys;
     keys.fill(KeyCommand::NoCommand);
@@ -43,15 +61,12 @@ KeyTable key_table() {
     return keys;
 }
 
-GameEvent translate_event(EventRecord event, const KeyTable& keys) {
+GameEvent translate_event(std::int32_t type, const std::function<std::int32_t()>& key_symbol,
+                          const KeyTable& keys) {
     using Kind = GameEvent::Kind;
-    // No record means nothing happened; reading it would crash.
-    if (event == nullptr) {
-        return {};
-    }
-    switch (ml_eventtag(event)) {
+    switch (type) {
         case key_down_event:
-            return {Kind::Key, command_for(ml_event_keyboard_sym(event), keys)};
+            return {Kind::Key, command_for(key_symbol(), keys)};
         case key_up_event:
         case mouse_motion_event:
         case mouse_button_up_event:

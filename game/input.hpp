@@ -1,10 +1,13 @@
-// What an SDL event means to the game: the key table and event translation.
+// What an SDL event means to the game: the key table, event translation and what a key moves.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
-#include "platform/sdl_layer.hpp"
+#include "game/game_state.hpp"
 
 namespace vantu {
 
@@ -18,6 +21,9 @@ enum class KeyCommand : std::uint8_t {
     Restart = 5,
     NoCommand = 6,
 };
+
+// The direction a move command sends the piece in, by name; nothing for the other commands.
+std::optional<Direction> direction_of(KeyCommand command);
 
 inline constexpr std::size_t key_symbols = 320;
 using KeyTable = std::array<KeyCommand, key_symbols>;
@@ -38,7 +44,9 @@ struct GameEvent {
 // NoCommand everywhere but Return, Q and the four arrow keys.
 KeyTable key_table();
 
-// Reads only the event's type and, for a key press, its key symbol.
-GameEvent translate_event(EventRecord event, const KeyTable& keys);
+// The game event an SDL event of type `type` means. Only a key press carries a key symbol, so
+// `key_symbol` is called for a key press and never otherwise.
+GameEvent translate_event(std::int32_t type, const std::function<std::int32_t()>& key_symbol,
+                          const KeyTable& keys);
 
 }  // namespace vantu

@@ -1,14 +1,17 @@
-// The event loop and apply_event, on the real SDL with its dummy video driver.
+// The event loop, apply_event and handle_event, on the real SDL with its dummy video driver.
 #include "app/event_loop.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules.hpp"
+#include "render/draw.hpp"
 
 namespace vantu {
 namespace {
@@ -108,6 +111,50 @@ struct ChangeCase {
     bool redraws;
 };
 
+TEST_F(LoopTest, ApplyEventWorksOutTheChangeAndDrawsNothing) {
+    using Kind = GameEvent::Kind;
+    const LoopState loop = played(initial_);
+    const auto moved = [&](Direction d) {
+        MoveResult result = make_move(d, loop.current);
+        return std::optional<LoopState>{LoopState{result.state, result.highlight}};
+    };
+    const std::optional<LoopState> restart = LoopState{initial_, {}};
+    const struct {
+        std::string name;
+        GameEvent event;
+        std::optional<LoopState> next;
+        bool flip_cursor;
+        bool quit;
+    } cases[] = {
+        {"NoEvent", {Kind::NoEvent}, std::nullopt, false, false},
+        {"MousePress", {Kind::MousePress}, restart, false, false},
+        {"Tick", {Kind::Tick}, std::nullopt, true, false},
+        {"QuitRequest", {Kind::QuitRequest}, std::nullopt, false, true},
+        {"MoveLeft", {Kind::Key, KeyCommand::MoveLeft}, moved(Direction::Left), false, false},
+        {"MoveRight", {Kind::Key, KeyCommand::MoveRight}, moved(Direction::Right), false, false},
+        {"MoveDown", {Kind::Key, KeyCommand::MoveDown}, moved(Direction::Down), false, false},
+        {"MoveUp", {Kind::Key, KeyCommand::MoveUp}, moved(Direction::Up), false, false},
+        {"Quit key", {Kind::Key, KeyCommand::Quit}, std::nullopt, false, true},
+        {"Restart key", {Kind::Key, KeyCommand::Restart}, restart, false, false},
+        {"NoCommand", {Kind::Key, KeyCommand::NoCommand}, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mark();
+        const Change change = apply_event(c.event, loop, initial_);
+        EXPECT_EQ(change.flip_cursor, c.flip_cursor);
+        EXPECT_EQ(change.quit, c.quit);
+        EXPECT_EQ(change.redraws(), c.next.has_value() || c.flip_cursor);
+        ASSERT_EQ(change.next.has_value(), c.next.has_value());
+        if (c.next) {
+            EXPECT_EQ(change.next->current, c.next->current);
+            EXPECT_EQ(change.next->highlight, c.next->highlight);
+        }
+        EXPECT_EQ(context_.cursor_visible, 1);
+        EXPECT_TRUE(frame() == marked());
+    }
+}
+
 TEST_F(LoopTest, EventsThatChangeNothingDrawNothing) {
     const std::vector<ChangeCase> cases = {
         {"NoEvent", {GameEvent::Kind::NoEvent}, true, false},
@@ -120,7 +167,7 @@ TEST_F(LoopTest, EventsThatChangeNothingDrawNothing) {
         LoopState loop = played(initial_);
         const LoopState before = loop;
         mark();
-        EXPECT_EQ(apply_event(c.event, loop, initial_, context_), c.goes_on);
+        EXPECT_EQ(handle_event(c.event, loop, initial_, context_), c.goes_on);
         EXPECT_EQ(loop.current, before.current);
         EXPECT_EQ(loop.highlight, before.highlight);
         EXPECT_EQ(context_.cursor_visible, 1);
@@ -136,7 +183,7 @@ TEST_F(LoopTest, MousePressAndReturnRestartKeepingTheBlinkPhase) {
         LoopState loop = played(initial_);
         ASSERT_NE(loop.current, initial_);
         mark();
-        EXPECT_TRUE(apply_event(event, loop, initial_, context_));
+        EXPECT_TRUE(handle_event(event, loop, initial_, context_));
         const Frame shown = frame();
         EXPECT_EQ(loop.current, initial_);
         EXPECT_TRUE(loop.highlight.empty());
@@ -154,7 +201,7 @@ TEST_F(LoopTest, TickFlipsTheCursorAndKeepsTheHighlight) {
         LoopState loop = played(initial_);
         const LoopState before = loop;
         mark();
-        EXPECT_TRUE(apply_event({GameEvent::Kind::Tick}, loop, initial_, context_));
+        EXPECT_TRUE(handle_event({GameEvent::Kind::Tick}, loop, initial_, context_));
         const Frame shown = frame();
         EXPECT_EQ(context_.cursor_visible, after_flag);
         EXPECT_EQ(loop.current, before.current);
@@ -179,7 +226,7 @@ TEST_F(LoopTest, EachMoveKeyMovesTowardsItsNamedDirection) {
         LoopState loop{start, {}};
         const MoveResult want = make_move(direction, start);
         mark();
-        EXPECT_TRUE(apply_event({GameEvent::Kind::Key, command}, loop, initial_, context_));
+        EXPECT_TRUE(handle_event({GameEvent::Kind::Key, command}, loop, initial_, context_));
         const Frame shown = frame();
         EXPECT_EQ(loop.current, want.state);
         EXPECT_EQ(loop.highlight, want.highlight);
@@ -194,7 +241,7 @@ TEST_F(LoopTest, AMoveThatPlacesNothingStillClearsTheHighlightAndRedraws) {
     const GameState before = loop.current;
     mark();
     EXPECT_TRUE(
-        apply_event({GameEvent::Kind::Key, KeyCommand::MoveLeft}, loop, initial_, context_));
+        handle_event({GameEvent::Kind::Key, KeyCommand::MoveLeft}, loop, initial_, context_));
     const Frame shown = frame();
     EXPECT_EQ(loop.current, before);
     EXPECT_TRUE(loop.highlight.empty());

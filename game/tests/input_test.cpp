@@ -1,128 +1,54 @@
-// Event translation over real SDL event records, and the key table.
+// What a key command moves, the key table, and translation reading a key symbol only when it must.
 #include "game/input.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <ostream>
-#include <string>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vantu {
 namespace {
 
 using Kind = GameEvent::Kind;
 
-// An SDL event of `type` with every other byte garbage, so that anything read besides the type
-// (and the key symbol, where a case sets it) shows up as a wrong answer.
-SDL_Event garbage_event(Uint8 type) {
-    SDL_Event e;
-    std::memset(&e, 0xA5, sizeof e);
-    e.type = type;
-    return e;
+// SDL 1.2's codes, written out here so that the test does not borrow input.cpp's.
+constexpr std::int32_t key_down = 2;
+constexpr std::int32_t user_event = 24;
+constexpr std::int32_t right_arrow = 275;
+
+TEST(DirectionOf, MovesGoTheirNamedWayAndOtherCommandsNowhere) {
+    // The command codes differ from the direction codes, so a plain cast would swap two.
+    const std::vector<std::pair<KeyCommand, std::optional<Direction>>> cases = {
+        {KeyCommand::MoveLeft, Direction::Left}, {KeyCommand::MoveRight, Direction::Right},
+        {KeyCommand::MoveDown, Direction::Down}, {KeyCommand::MoveUp, Direction::Up},
+        {KeyCommand::Quit, std::nullopt},        {KeyCommand::Restart, std::nullopt},
+        {KeyCommand::NoCommand, std::nullopt},
+    };
+    for (const auto& [command, direction] : cases) {
+        EXPECT_EQ(direction_of(command), direction) << static_cast<int>(command);
+    }
 }
 
-SDL_Event key_event(Uint8 type, std::int32_t symbol, SDLMod mod) {
-    SDL_Event e = garbage_event(type);
-    // The raw word, so that negative and out-of-range symbols can be written too.
-    std::memcpy(&e.key.keysym.sym, &symbol, sizeof symbol);
-    e.key.keysym.mod = mod;
-    e.key.keysym.unicode = 'Q';
-    return e;
-}
-
-struct Case {
-    std::string name;
-    SDL_Event event;
-    GameEvent expected;
-};
-
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
-GameEvent key(KeyCommand command) {
-    return {Kind::Key, command};
-}
-
-SDL_Event key_down(std::int32_t symbol, SDLMod mod = KMOD_NONE) {
-    return key_event(SDL_KEYDOWN, symbol, mod);
-}
-
-SDL_Event mouse_button(Uint8 type, Uint8 button) {
-    SDL_Event e = garbage_event(type);
-    e.button.button = button;
-    return e;
-}
-
-SDL_Event user_event(int code) {
-    SDL_Event e = garbage_event(SDL_USEREVENT);
-    e.user.code = code;
-    return e;
-}
-
-class Translate : public testing::TestWithParam<Case> {};
-
-TEST_P(Translate, GivesTheGameEvent) {
-    Case c = GetParam();
-    EXPECT_EQ(translate_event(&c.event, key_table()), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Events, Translate,
-    testing::Values(
-        Case{"Up", key_down(SDLK_UP), key(KeyCommand::MoveUp)},
-        Case{"Down", key_down(SDLK_DOWN), key(KeyCommand::MoveDown)},
-        Case{"Right", key_down(SDLK_RIGHT), key(KeyCommand::MoveRight)},
-        Case{"Left", key_down(SDLK_LEFT), key(KeyCommand::MoveLeft)},
-        Case{"Return", key_down(SDLK_RETURN), key(KeyCommand::Restart)},
-        Case{"Q", key_down(SDLK_q), key(KeyCommand::Quit)},
-        Case{"ShiftCapsQ", key_down(SDLK_q, SDLMod(KMOD_LSHIFT | KMOD_CAPS)),
-             key(KeyCommand::Quit)},
-        Case{"CtrlLeft", key_down(SDLK_LEFT, KMOD_LCTRL), key(KeyCommand::MoveLeft)},
-        Case{"ShiftAlone", key_down(SDLK_LSHIFT, KMOD_LSHIFT), key(KeyCommand::NoCommand)},
-        Case{"LetterA", key_down(SDLK_a), key(KeyCommand::NoCommand)},
-        Case{"SymbolZero", key_down(0), key(KeyCommand::NoCommand)},
-        Case{"LastTableEntry", key_down(319), key(KeyCommand::NoCommand)},
-        Case{"Power", key_down(SDLK_POWER), key(KeyCommand::NoCommand)},
-        Case{"Euro", key_down(SDLK_EURO), key(KeyCommand::NoCommand)},
-        Case{"Undo", key_down(SDLK_UNDO), key(KeyCommand::NoCommand)},
-        Case{"FarAbove", key_down(100000), key(KeyCommand::NoCommand)},
-        Case{"MinusOne", key_down(-1), key(KeyCommand::NoCommand)},
-        Case{"MostNegative", key_down(INT32_MIN), key(KeyCommand::NoCommand)},
-        Case{"ArrowReleased", key_event(SDL_KEYUP, SDLK_UP, KMOD_NONE), GameEvent{}},
-        Case{"QReleased", key_event(SDL_KEYUP, SDLK_q, KMOD_NONE), GameEvent{}},
-        Case{"MouseMotion", garbage_event(SDL_MOUSEMOTION), GameEvent{}},
-        Case{"LeftButton", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT),
-             GameEvent{Kind::MousePress}},
-        Case{"RightButton", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT),
-             GameEvent{Kind::MousePress}},
-        Case{"WheelDown", mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN),
-             GameEvent{Kind::MousePress}},
-        Case{"ButtonReleased", mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), GameEvent{}},
-        Case{"WindowClosed", garbage_event(SDL_QUIT), GameEvent{Kind::QuitRequest}},
-        Case{"ClockTick", user_event(2), GameEvent{Kind::Tick}},
-        Case{"OtherUserCode", user_event(99), GameEvent{Kind::Tick}},
-        Case{"Active", garbage_event(SDL_ACTIVEEVENT), GameEvent{}},
-        Case{"Resize", garbage_event(SDL_VIDEORESIZE), GameEvent{}},
-        Case{"Expose", garbage_event(SDL_VIDEOEXPOSE), GameEvent{}},
-        Case{"JoystickButton", garbage_event(SDL_JOYBUTTONDOWN), GameEvent{}},
-        Case{"SecondUserType", garbage_event(SDL_USEREVENT + 1), GameEvent{}},
-        Case{"NoneType", garbage_event(SDL_NOEVENT), GameEvent{}}),
-    [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
-
-TEST(Translate, LooksKeysUpInTheTableItIsGiven) {
-    KeyTable keys = key_table();
-    keys[SDLK_a] = KeyCommand::MoveUp;
-    keys[SDLK_UP] = KeyCommand::NoCommand;
-    SDL_Event a = key_down(SDLK_a);
-    SDL_Event up = key_down(SDLK_UP);
-    EXPECT_EQ(translate_event(&a, keys), key(KeyCommand::MoveUp));
-    EXPECT_EQ(translate_event(&up, keys), key(KeyCommand::NoCommand));
-}
-
-TEST(Translate, MissingRecordIsNoEvent) {
-    EXPECT_EQ(translate_event(nullptr, key_table()), GameEvent{});
+TEST(TranslateEvent, ReadsTheKeySymbolOfAKeyPressOnly) {
+    for (std::int32_t type = -1; type <= 256; ++type) {
+        int reads = 0;
+        const GameEvent event = translate_event(
+            type,
+            [&] {
+                ++reads;
+                return right_arrow;
+            },
+            key_table());
+        EXPECT_EQ(reads, type == key_down ? 1 : 0) << "type " << type;
+        if (type == key_down) {
+            EXPECT_EQ(event, (GameEvent{Kind::Key, KeyCommand::MoveRight}));
+        }
+    }
+    EXPECT_EQ(translate_event(
+                  user_event, [] { return right_arrow; }, key_table()),
+              GameEvent{Kind::Tick});
 }
 
 TEST(KeyTable, OnlySixKeysHaveCommands) {

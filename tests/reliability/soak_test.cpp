@@ -24,6 +24,7 @@
 
 #include "app/event_loop.hpp"
 #include "game/rules.hpp"
+#include "render/draw.hpp"
 
 namespace vantu {
 namespace {
