@@ -2,8 +2,8 @@
 //
 // The first byte gives a pattern length (0 to 15), the pattern follows and the rest is a picture
 // text. For every byte value, contains must agree with the literal model of the pattern rules in
-// reference.hpp; then parse_ppm, strip_comments and split_tokens with that pattern's class as the
-// separators must agree with the model too.
+// support/charclass_model.hpp; then parse_ppm, strip_comments and split_tokens with that pattern's
+// class as the separators must agree with the picture model in support/ppm_model.hpp too.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -13,7 +13,8 @@
 #include "assets/charclass.hpp"
 #include "assets/ppm.hpp"
 #include "fuzz/compare.hpp"
-#include "fuzz/reference.hpp"
+#include "support/charclass_model.hpp"
+#include "support/ppm_model.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "assets/charclass.hpp"
-#include "failure/failure.hpp"
 #include "assets/ppm.hpp"
-#include "fuzz/reference.hpp"
+#include "failure/failure.hpp"
+#include "support/ppm_model.hpp"
 
 namespace vantu::reference {
 

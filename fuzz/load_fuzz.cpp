@@ -2,7 +2,7 @@
 //
 // Each input is written to a file and loaded by the real newsurface_fromppm with the game's own
 // separators. The outcome must be a surface or Pnm or Overflow, and must agree with the
-// literal model in reference.hpp: the same failure, or the same size and the same pixels.
+// literal model in support/ppm_model.hpp: the same failure, or the same size and the same pixels.
 // parse_ppm and cook are checked on their own too: the same image as the model, one word per
 // three samples, Pnm on a remainder.
 #include <SDL.h>
@@ -17,11 +17,11 @@
 #include <variant>
 
 #include "assets/charclass.hpp"
-#include "failure/failure.hpp"
 #include "assets/ppm.hpp"
 #include "assets/surfaces.hpp"
+#include "failure/failure.hpp"
 #include "fuzz/compare.hpp"
-#include "fuzz/reference.hpp"
+#include "support/ppm_model.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The picture reader: its three stages, the whole decoder, and the decoder against the stages.
+// The picture reader: its three stages, the whole decoder, and the decoder against the model.
 #include "assets/ppm.hpp"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,14 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "assets/charclass.hpp"
 #include "failure/failure.hpp"
+#include "support/charclass_model.hpp"
+#include "support/ppm_model.hpp"
 
 namespace vantu {
 
@@ -42,26 +45,22 @@ Outcome outcome_of(Decode decode) {
     }
 }
 
-// The reader as the composition of its public stages, kept as simple as possible.
-PpmImage staged_parse(std::string_view text, const CharClass& separators) {
-    const std::string kept = strip_comments(text, charspec("#"), charspec("\n\r"));
-    const std::vector<std::string_view> tokens = split_tokens(kept, separators);
-    if (tokens.empty() || tokens[0] != "P3" || tokens.size() < 4) {
-        throw Pnm();
+// The slow, literal model's answer for `text`, with separators made from `pattern` by the
+// model's own class rules.
+Outcome modelled(std::string_view text, const std::string& pattern) {
+    const reference::Decoded decoded = reference::decode(text, reference::make_class(pattern));
+    if (std::holds_alternative<reference::PnmFailure>(decoded)) {
+        return "Pnm";
     }
-    const auto number = [](std::string_view token) {
-        const std::optional<std::int32_t> value = parse_int(token);
-        if (!value) {
-            throw Pnm();
-        }
-        return *value;
-    };
-    PpmImage image{number(tokens[1]), number(tokens[2]), {}};
-    if (number(tokens[3]) != 255) {
-        throw Pnm();
+    if (std::holds_alternative<reference::OverflowFailure>(decoded)) {
+        return "Overflow";
     }
-    for (std::size_t i = 4; i < tokens.size(); ++i) {
-        image.samples.push_back(number(tokens[i]));
+    // The model has judged every number against the signed 32-bit range already.
+    const reference::Image& model = std::get<reference::Image>(decoded);
+    PpmImage image{
+        static_cast<std::int32_t>(model.width), static_cast<std::int32_t>(model.height), {}};
+    for (const std::int64_t sample : model.samples) {
+        image.samples.push_back(static_cast<std::int32_t>(sample));
     }
     return image;
 }
@@ -333,7 +332,7 @@ TEST(ParsePpm, RandomSamplesReadBackAsWritten) {
     }
 }
 
-// ---- the reader against its stages ----
+// ---- the reader against the model ----
 
 const std::vector<std::string>& separator_patterns() {
     static const std::vector<std::string> patterns = {
@@ -342,14 +341,14 @@ const std::vector<std::string>& separator_patterns() {
     return patterns;
 }
 
-void expect_same_as_stages(const std::string& text, const CharClass& separators,
-                           const std::string& pattern) {
-    const Outcome staged = outcome_of([&] { return staged_parse(text, separators); });
+void expect_same_as_model(const std::string& text, const CharClass& separators,
+                          const std::string& pattern) {
+    const Outcome model = modelled(text, pattern);
     const Outcome direct = outcome_of([&] { return parse_ppm(text, separators); });
-    ASSERT_EQ(direct, staged) << shown(text) << " with separators " << shown(pattern);
+    ASSERT_EQ(direct, model) << shown(text) << " with separators " << shown(pattern);
 }
 
-TEST(ParsePpmAgainstStages, TrickyInputs) {
+TEST(ParsePpmAgainstModel, TrickyInputs) {
     std::vector<std::string> texts;
     for (const auto& c : edge_cases()) {
         texts.push_back(c.text);
@@ -379,12 +378,12 @@ TEST(ParsePpmAgainstStages, TrickyInputs) {
     for (const auto& pattern : separator_patterns()) {
         const CharClass separators = charspec(pattern);
         for (const auto& text : texts) {
-            expect_same_as_stages(text, separators, pattern);
+            expect_same_as_model(text, separators, pattern);
         }
     }
 }
 
-TEST(ParsePpmAgainstStages, RandomInputs) {
+TEST(ParsePpmAgainstModel, RandomInputs) {
     const std::uint32_t seed = 77031;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -446,11 +445,11 @@ TEST(ParsePpmAgainstStages, RandomInputs) {
         }
         const std::string& pattern = separator_patterns()[rng() % separator_patterns().size()];
         SCOPED_TRACE("round " + std::to_string(round));
-        expect_same_as_stages(text, charspec(pattern), pattern);
+        expect_same_as_model(text, charspec(pattern), pattern);
     }
 }
 
-TEST(ParsePpmAgainstStages, LargePictureWithComments) {
+TEST(ParsePpmAgainstModel, LargePictureWithComments) {
     const std::uint32_t seed = 5151;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -461,7 +460,7 @@ TEST(ParsePpmAgainstStages, LargePictureWithComments) {
             text += std::to_string(rng() % 256) + (i % 15 == 14 ? "\n" : " ");
         }
     }
-    expect_same_as_stages(text, kSeparators, " \t\n\r\v");
+    expect_same_as_model(text, kSeparators, " \t\n\r\v");
     EXPECT_EQ(parse_ppm(text, kSeparators).samples.size(), 256u * 256u * 3u);
 }
 

@@ -24,7 +24,7 @@
 #include "game/game_state.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
-#include "tests/perf/xvfb_server.hpp"
+#include "support/xvfb_server.hpp"
 
 namespace vantu {
 namespace {

@@ -1,5 +1,4 @@
-// Slow, literal models of the picture reader and the character classes, written apart from the
-// real ones so that the fuzz targets can compare the two on every input.
+// A slow, literal model of the picture reader and the pixel block a picture loads into.
 #pragma once
 
 #include <cstdint>
@@ -8,71 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "support/charclass_model.hpp"
+
+// Written apart from assets/ppm and assets/surfaces, as plainly as the rules read, so that the
+// tests and the fuzz targets can hold the real reader against it on every input.
 namespace vantu::reference {
-
-// ---- Character classes -------------------------------------------------------------------
-
-struct Item {
-    unsigned char low;
-    unsigned char high;  // equal to low for a single byte
-};
-
-struct Class {
-    bool negated = false;
-    std::vector<Item> items;
-};
-
-// Reads the pattern left to right, one item at a time, as the bracket-expression rules say.
-inline Class make_class(std::string_view pattern) {
-    Class result;
-    std::vector<unsigned char> p(pattern.begin(), pattern.end());
-    std::size_t at = 0;
-    if (!p.empty() && p[0] == '^') {
-        result.negated = true;
-        at = 1;
-    }
-    const auto single = [&](unsigned char c) { result.items.push_back({c, c}); };
-    while (at < p.size()) {
-        const std::size_t left = p.size() - at;
-        const unsigned char c = p[at];
-        if (c == '\\') {
-            if (left == 1) {
-                single('\\');
-                at += 1;
-            } else {
-                single(p[at + 1]);
-                at += 2;
-            }
-        } else if (left == 1) {
-            single(c);
-            at += 1;
-        } else if (p[at + 1] == '-' && left == 2) {
-            single(c);
-            single('-');
-            at += 2;
-        } else if (p[at + 1] == '-') {
-            const unsigned char d = p[at + 2];
-            result.items.push_back({c < d ? c : d, c < d ? d : c});
-            at += 3;
-        } else {
-            single(c);
-            at += 1;
-        }
-    }
-    return result;
-}
-
-inline bool member(const Class& set, unsigned char byte) {
-    bool found = false;
-    for (const Item& item : set.items) {
-        if (item.low <= byte && byte <= item.high) {
-            found = true;
-        }
-    }
-    return found != set.negated;
-}
-
-// ---- Picture reader ------------------------------------------------------------------------
 
 struct Image {
     std::int64_t width;
