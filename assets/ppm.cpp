@@ -15,10 +15,10 @@ namespace {
 
 // Magnitudes are clamped here while digits are read, which keeps them exact up to the largest
 // allowed magnitude 2147483648 and far from the end of the 64-bit range.
-constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 32;
-constexpr std::uint64_t kMaxPositive = 2147483647;
-constexpr std::uint64_t kMaxNegative = 2147483648;
-constexpr std::int32_t kMaxSample = 255;
+constexpr std::uint64_t magnitude_cap = std::uint64_t{1} << 32;
+constexpr std::uint64_t max_positive = 2147483647;
+constexpr std::uint64_t max_negative = 2147483648;
+constexpr std::int32_t max_sample = 255;
 
 bool is_blank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -33,7 +33,7 @@ bool is_digit(unsigned char c) {
 }
 
 std::uint64_t add_digit(std::uint64_t magnitude, unsigned char c) {
-    return std::min(magnitude * 10 + static_cast<std::uint64_t>(c - '0'), kMagnitudeCap);
+    return std::min(magnitude * 10 + static_cast<std::uint64_t>(c - '0'), magnitude_cap);
 }
 
 // What a byte means to the one-pass reader. Comment removal comes before tokenising, so a
@@ -110,7 +110,7 @@ struct TokenOutcome {
 };
 
 TokenOutcome finish_number(bool negative, std::uint64_t magnitude) {
-    if (magnitude > (negative ? kMaxNegative : kMaxPositive)) {
+    if (magnitude > (negative ? max_negative : max_positive)) {
         return {Reading::TooBig, 0};
     }
     const auto signed_value = static_cast<std::int64_t>(magnitude);
@@ -315,7 +315,7 @@ PpmImage parse_ppm(std::string_view text, const CharClass& separators) {
         outcome = scanner.read_number();
     }
     PpmImage image{required_number(header[0]), required_number(header[1]), {}};
-    if (required_number(header[2]) != kMaxSample) {
+    if (required_number(header[2]) != max_sample) {
         throw Pnm();
     }
 

@@ -9,16 +9,16 @@
 #include <cstddef>
 #include <utility>
 
-#include "failure/failure.hpp"
 #include "assets/ppm.hpp"
+#include "failure/failure.hpp"
 
 namespace vantu {
 
 namespace {
 
-constexpr std::uint32_t kOpaque = 0xFF000000;
-constexpr std::uint32_t kTransparentColour = 0xFF00FFFF;
-constexpr std::size_t kUnknownSizeChunk = 64 * 1024;
+constexpr std::uint32_t opaque = 0xFF000000;
+constexpr std::uint32_t transparent_colour = 0xFF00FFFF;
+constexpr std::size_t unknown_size_chunk = 64 * 1024;
 
 // Closes the file on every way out; the normal way out closes it by hand to see the result.
 class OpenFile {
@@ -44,12 +44,12 @@ std::size_t first_capacity(const struct stat& status) {
     if (S_ISREG(status.st_mode) && status.st_size > 0) {
         return static_cast<std::size_t>(status.st_size) + 1;
     }
-    return kUnknownSizeChunk;
+    return unknown_size_chunk;
 }
 
 void make_transparent(std::vector<std::uint32_t>& pixels) {
     for (auto& pixel : pixels) {
-        if (pixel == kTransparentColour) {
+        if (pixel == transparent_colour) {
             pixel = 0;
         }
     }
@@ -103,7 +103,7 @@ std::vector<std::uint32_t> cook(std::span<const std::int32_t> samples) {
         const auto red = static_cast<std::uint32_t>(samples[3 * i]);
         const auto green = static_cast<std::uint32_t>(samples[3 * i + 1]);
         const auto blue = static_cast<std::uint32_t>(samples[3 * i + 2]);
-        pixels[i] = kOpaque + red * 65536u + green * 256u + blue;
+        pixels[i] = opaque + red * 65536u + green * 256u + blue;
     }
     return pixels;
 }

@@ -16,9 +16,9 @@ namespace {
 
 // SDL does some of its work only when pumped and the clock may never have started, so a wait
 // never sleeps longer than this without asking SDL again.
-constexpr int kLongestSleepMs = 400;
+constexpr int longest_sleep_ms = 400;
 // When Xlib holds events that SDL's pump left alone, a short nap stands in for the block.
-constexpr int kNapMs = 10;
+constexpr int nap_ms = 10;
 
 struct WakePipe {
     int read_end = -1;
@@ -84,7 +84,7 @@ std::int32_t ml_waitevent(EventRecord event) {
         if (display == nullptr) {
             return SDL_WaitEvent(event);
         }
-        int sleep_ms = kLongestSleepMs;
+        int sleep_ms = longest_sleep_ms;
         // Drawing and flipping can leave requests unsent and pull events into Xlib's own queue,
         // where they do not make the connection readable: flush, and let SDL take what is there.
         if (XEventsQueued(display, QueuedAfterFlush) > 0) {
@@ -93,7 +93,7 @@ std::int32_t ml_waitevent(EventRecord event) {
                 return 1;
             }
             if (XEventsQueued(display, QueuedAlready) > 0) {
-                sleep_ms = kNapMs;
+                sleep_ms = nap_ms;
             }
         }
         std::array<pollfd, 2> watched{{

@@ -14,14 +14,14 @@ namespace vantu {
 
 namespace {
 
-constexpr Uint32 kInitFlags =
+constexpr Uint32 init_flags =
     SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
-constexpr Uint32 kRedMask = 0x00FF0000;
-constexpr Uint32 kGreenMask = 0x0000FF00;
-constexpr Uint32 kBlueMask = 0x000000FF;
-constexpr Uint32 kAlphaMask = 0xFF000000;
-constexpr int kClockCode = 2;
-constexpr int kPatternSize = 64;
+constexpr Uint32 red_mask = 0x00FF0000;
+constexpr Uint32 green_mask = 0x0000FF00;
+constexpr Uint32 blue_mask = 0x000000FF;
+constexpr Uint32 alpha_mask = 0xFF000000;
+constexpr int clock_code = 2;
+constexpr int pattern_size = 64;
 
 // SDL_Rect holds 16-bit fields; the wrappers keep the low 16 bits and clamp nothing.
 Sint16 low16_signed(std::int32_t value) {
@@ -42,8 +42,8 @@ SDL_Rect make_rect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t 
 }
 
 Surface create_layer_surface(std::int32_t width, std::int32_t height) {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, kRedMask, kGreenMask, kBlueMask,
-                                kAlphaMask);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, red_mask, green_mask, blue_mask,
+                                alpha_mask);
 }
 
 Uint8* row_start(Surface surface, std::int32_t row) {
@@ -54,7 +54,7 @@ Uint8* row_start(Surface surface, std::int32_t row) {
 }  // namespace
 
 std::int32_t ml_init() {
-    if (SDL_Init(kInitFlags) < 0) {
+    if (SDL_Init(init_flags) < 0) {
         std::printf("Unable to initialize SDL. (%s)\n", SDL_GetError());
         return 0;
     }
@@ -89,7 +89,7 @@ std::uint32_t timer_cb(std::uint32_t /*interval*/, void* param) {
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
     event.user.type = SDL_USEREVENT;
-    event.user.code = kClockCode;
+    event.user.code = clock_code;
     event.user.data1 = nullptr;
     event.user.data2 = nullptr;
     // A full queue only loses one blink; there is nobody on this thread to tell.
@@ -127,14 +127,14 @@ Surface ml_newsurface(std::int32_t width, std::int32_t height,
 }
 
 Surface ml_create_image() {
-    Surface surface = create_layer_surface(kPatternSize, kPatternSize);
+    Surface surface = create_layer_surface(pattern_size, pattern_size);
     if (surface == nullptr) {
         return nullptr;
     }
     maybe_lock(surface);
-    for (std::int32_t y = 0; y < kPatternSize; ++y) {
+    for (std::int32_t y = 0; y < pattern_size; ++y) {
         Uint8* row = row_start(surface, y);
-        for (std::int32_t x = 0; x < kPatternSize; ++x) {
+        for (std::int32_t x = 0; x < pattern_size; ++x) {
             const auto ux = static_cast<std::uint32_t>(x);
             const auto uy = static_cast<std::uint32_t>(y);
             const std::uint32_t word = ((ux ^ uy) << 24) + ((4 * uy) << 8) + 4 * ux;

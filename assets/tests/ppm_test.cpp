@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const CharClass kSeparators = charspec(" \t\n\r\v");
+const CharClass game_separators = charspec(" \t\n\r\v");
 
 // Either the decoded image or the name of the failure.
 using Outcome = std::variant<PpmImage, std::string>;
@@ -253,14 +253,14 @@ const std::vector<DecodeCase>& edge_cases() {
 
 TEST(ParsePpm, EdgeCases) {
     for (const auto& c : edge_cases()) {
-        EXPECT_EQ(outcome_of([&] { return parse_ppm(c.text, kSeparators); }), c.expected)
+        EXPECT_EQ(outcome_of([&] { return parse_ppm(c.text, game_separators); }), c.expected)
             << shown(c.text);
     }
 }
 
 TEST(ParsePpm, HeaderNumbersDoNotSizeTheSampleStore) {
     const std::string text = "P3 2147483647 2147483647 255 1 2 3";
-    const PpmImage decoded = parse_ppm(text, kSeparators);
+    const PpmImage decoded = parse_ppm(text, game_separators);
     EXPECT_EQ(decoded, image(2147483647, 2147483647, {1, 2, 3}));
     EXPECT_LE(decoded.samples.capacity(), text.size());
 }
@@ -285,7 +285,7 @@ TEST(ParsePpm, LongRunsStayLinearAndSafe) {
         {"P3 1 1 255 " + std::string(run, ' '), image(1, 1, {})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(outcome_of([&] { return parse_ppm(c.text, kSeparators); }), c.expected)
+        EXPECT_EQ(outcome_of([&] { return parse_ppm(c.text, game_separators); }), c.expected)
             << shown(c.text.substr(0, 40));
     }
 }
@@ -328,7 +328,7 @@ TEST(ParsePpm, RandomSamplesReadBackAsWritten) {
         if (chance(50)) {
             text += "\n";
         }
-        ASSERT_EQ(parse_ppm(text, kSeparators), expected) << "round " << round;
+        ASSERT_EQ(parse_ppm(text, game_separators), expected) << "round " << round;
     }
 }
 
@@ -460,8 +460,8 @@ TEST(ParsePpmAgainstModel, LargePictureWithComments) {
             text += std::to_string(rng() % 256) + (i % 15 == 14 ? "\n" : " ");
         }
     }
-    expect_same_as_model(text, kSeparators, " \t\n\r\v");
-    EXPECT_EQ(parse_ppm(text, kSeparators).samples.size(), 256u * 256u * 3u);
+    expect_same_as_model(text, game_separators, " \t\n\r\v");
+    EXPECT_EQ(parse_ppm(text, game_separators).samples.size(), 256u * 256u * 3u);
 }
 
 }  // namespace

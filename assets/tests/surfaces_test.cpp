@@ -153,9 +153,9 @@ TEST_F(SurfaceFileTest, OverflowBeatsTheLeftOverSample) {
 
 // Only a width beyond what SDL accepts makes a surface impossible without exhausting memory.
 TEST_F(SurfaceFileTest, SurfaceSdlCannotMakeIsAFailWithSdlsReason) {
-    constexpr int kWidth = 20000;
-    std::string text = "P3 " + std::to_string(kWidth) + " 1 255\n";
-    for (int i = 0; i < kWidth; ++i) {
+    constexpr int picture_width = 20000;
+    std::string text = "P3 " + std::to_string(picture_width) + " 1 255\n";
+    for (int i = 0; i < picture_width; ++i) {
         text += "1 2 3\n";
     }
     try {

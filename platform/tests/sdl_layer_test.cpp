@@ -237,17 +237,17 @@ TEST_F(SdlLayerTest, FillRectangleCoordinatesWrapAtSixteenBits) {
         {"w 65537 is 1, h 65538 is 2", 4000, 0, 65537, 65538, {{4000, 0}, {4000, 1}}},
         {"inside, unchanged", 10, 1, 2, 2, {{10, 1}, {11, 1}, {10, 2}, {11, 2}}},
     };
-    constexpr std::uint32_t kBackground = 0xFF101010;
-    constexpr std::uint32_t kFill = 0xFFABCDEF;
+    constexpr std::uint32_t background_colour = 0xFF101010;
+    constexpr std::uint32_t fill_colour = 0xFFABCDEF;
     const OwnedSurface surface = blank_surface(4470, 3);
     ASSERT_NE(surface, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ml_clearsurface(surface.get(), kBackground);
-        EXPECT_EQ(ml_fillrect(surface.get(), c.x, c.y, c.w, c.h, kFill), 0);
-        std::vector<std::uint32_t> expected(static_cast<std::size_t>(4470 * 3), kBackground);
+        ml_clearsurface(surface.get(), background_colour);
+        EXPECT_EQ(ml_fillrect(surface.get(), c.x, c.y, c.w, c.h, fill_colour), 0);
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(4470 * 3), background_colour);
         for (const auto& f : c.filled) {
-            expected[static_cast<std::size_t>(f.y * 4470 + f.x)] = kFill;
+            expected[static_cast<std::size_t>(f.y * 4470 + f.x)] = fill_colour;
         }
         EXPECT_TRUE(all_pixels(surface.get()) == expected);
     }
@@ -316,7 +316,7 @@ std::vector<Uint8> native_bytes(T value) {
 }
 
 TEST_F(SdlLayerTest, PutPixelStoresTheLowBytesOfEverySize) {
-    constexpr std::uint32_t kColour = 0xAA112233;
+    constexpr std::uint32_t pixel_colour = 0xAA112233;
     struct Case {
         int bits;
         Uint32 rmask, gmask, bmask;
@@ -326,7 +326,7 @@ TEST_F(SdlLayerTest, PutPixelStoresTheLowBytesOfEverySize) {
         {8, 0, 0, 0, {0x33}},
         {16, 0xF800, 0x07E0, 0x001F, native_bytes(Uint16{0x2233})},
         {24, 0xFF0000, 0x00FF00, 0x0000FF, {0x33, 0x22, 0x11}},
-        {32, 0xFF0000, 0x00FF00, 0x0000FF, native_bytes(kColour)},
+        {32, 0xFF0000, 0x00FF00, 0x0000FF, native_bytes(pixel_colour)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bits);
@@ -335,7 +335,7 @@ TEST_F(SdlLayerTest, PutPixelStoresTheLowBytesOfEverySize) {
         ASSERT_NE(surface, nullptr) << ml_error();
         const auto size = static_cast<std::size_t>(surface->pitch * surface->h);
         std::memset(surface->pixels, 0, size);
-        ml_putpixel(surface.get(), 2, 1, kColour);
+        ml_putpixel(surface.get(), 2, 1, pixel_colour);
 
         std::vector<Uint8> expected(size, 0);
         const auto at = surface->pitch + 2 * (c.bits / 8);

@@ -29,8 +29,8 @@
 namespace vantu {
 namespace {
 
-constexpr int kSamples = 20;
-constexpr double kAllowedMeanMs = 1.0;
+constexpr int sample_count = 20;
+constexpr double allowed_mean_ms = 1.0;
 
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -140,15 +140,15 @@ class EventWaitTest : public ::testing::Test {
 TEST_F(EventWaitTest, ClockTicksReachTheirRedrawWithinAMillisecond) {
     SDL_TimerID timer = SDL_AddTimer(40, stamped_tick, reinterpret_cast<void*>(std::uintptr_t{40}));
     ASSERT_NE(timer, nullptr);
-    const Waited ours = summary(arrivals(ml_waitevent, is_tick, tick_stamp, kSamples));
+    const Waited ours = summary(arrivals(ml_waitevent, is_tick, tick_stamp, sample_count));
     // SDL's own wait, for the record: it naps between looks, so it is late by half a nap.
-    const Waited sdls = summary(arrivals(SDL_WaitEvent, is_tick, tick_stamp, kSamples / 2));
+    const Waited sdls = summary(arrivals(SDL_WaitEvent, is_tick, tick_stamp, sample_count / 2));
     SDL_RemoveTimer(timer);
     std::printf(
         "tick to redraw: ml_waitevent mean %.3f ms, worst %.3f ms; SDL_WaitEvent mean "
         "%.3f ms, worst %.3f ms\n",
         ours.mean_ms, ours.worst_ms, sdls.mean_ms, sdls.worst_ms);
-    EXPECT_LT(ours.mean_ms, kAllowedMeanMs);
+    EXPECT_LT(ours.mean_ms, allowed_mean_ms);
 }
 
 TEST_F(EventWaitTest, KeyPressesReachTheirRedrawWithinAMillisecond) {
@@ -183,12 +183,12 @@ TEST_F(EventWaitTest, KeyPressesReachTheirRedrawWithinAMillisecond) {
     const auto is_right_press = [](const SDL_Event& event) {
         return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_RIGHT;
     };
-    const Waited ours = summary(arrivals(ml_waitevent, is_right_press, key_stamp, kSamples));
+    const Waited ours = summary(arrivals(ml_waitevent, is_right_press, key_stamp, sample_count));
     stop.store(true);
     typist.join();
     std::printf("key to redraw: ml_waitevent mean %.3f ms, worst %.3f ms\n", ours.mean_ms,
                 ours.worst_ms);
-    EXPECT_LT(ours.mean_ms, kAllowedMeanMs);
+    EXPECT_LT(ours.mean_ms, allowed_mean_ms);
 #endif
 }
 

@@ -29,22 +29,23 @@
 namespace vantu {
 namespace {
 
-constexpr std::size_t kEvents = 100'000;
-constexpr std::size_t kEarly = 10'000;
-constexpr std::size_t kCheckEvery = 1'000;
-// A leaked event record per turn would add about 3 MB over the run; noise stays far below this.
-constexpr long kRssSlackBytes = 512 * 1024;
+constexpr std::size_t event_count = 100'000;
+constexpr std::size_t early_events = 10'000;
+constexpr std::size_t check_every = 1'000;
+// A leak of one small allocation per turn would add about 3 MB over the run; noise stays far
+// below this.
+constexpr long rss_slack_bytes = 512 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+constexpr bool built_with_asan = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+constexpr bool built_with_asan = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool built_with_asan = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool built_with_asan = false;
 #endif
 
 long resident_bytes() {
@@ -82,7 +83,7 @@ std::uint64_t fingerprint(Surface screen) {
 }
 
 bool is_checkpoint(std::size_t index) {
-    return (index + 1) % kCheckEvery == 0;
+    return (index + 1) % check_every == 0;
 }
 
 std::size_t events_waiting() {
@@ -106,8 +107,8 @@ std::vector<SDL_Event> make_events(std::uint32_t seed) {
     const int arrows[] = {SDLK_UP, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT};
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::vector<SDL_Event> events;
-    events.reserve(kEvents);
-    while (events.size() + 1 < kEvents) {
+    events.reserve(event_count);
+    while (events.size() + 1 < event_count) {
         SDL_Event event{};
         if (is_checkpoint(events.size())) {
             // Checkpoints draw nothing, so the frame is settled once the queue is dry.
@@ -241,7 +242,7 @@ TEST(Soak, HundredThousandEventsKeepTheReplayedFramesWithFlatMemory) {
                 }
                 shown.push_back(fingerprint(screen));
             }
-            if (i + 1 == kEarly) {
+            if (i + 1 == early_events) {
                 rss_early = resident_bytes();
             }
         }
@@ -257,7 +258,7 @@ TEST(Soak, HundredThousandEventsKeepTheReplayedFramesWithFlatMemory) {
     std::printf(
         "soak: %zu events in %u ms, resident %ld KiB at %zu events and %ld KiB at %zu; "
         "%zu pushes found the queue full\n",
-        events.size(), elapsed, rss_early / 1024, kEarly, rss_late / 1024, events.size(),
+        events.size(), elapsed, rss_early / 1024, early_events, rss_late / 1024, events.size(),
         full_queue_retries);
 
     EXPECT_EQ(context.cursor_visible, models.back().cursor_visible);
@@ -270,7 +271,7 @@ TEST(Soak, HundredThousandEventsKeepTheReplayedFramesWithFlatMemory) {
         redraw(model.highlight, model.state, replayed);
         games_ended += model.state.queue.empty() ? 1u : 0u;
         EXPECT_EQ(shown[k], fingerprint(screen))
-            << "after " << std::min((k + 1) * kCheckEvery, events.size())
+            << "after " << std::min((k + 1) * check_every, events.size())
             << " events the frame on screen is not the frame of the replayed state (score "
             << model.state.score << ", " << model.state.queue.size() << " pieces left)";
     }
@@ -281,12 +282,12 @@ TEST(Soak, HundredThousandEventsKeepTheReplayedFramesWithFlatMemory) {
     SDL_FreeSurface(context.font);
     SDL_FreeSurface(context.tiles);
 
-    if (kAddressSanitizer) {
+    if (built_with_asan) {
         std::printf(
             "soak: resident memory not judged under AddressSanitizer (its quarantine "
             "holds freed blocks); LeakSanitizer judges leaks instead\n");
     } else {
-        EXPECT_LE(rss_late - rss_early, kRssSlackBytes)
+        EXPECT_LE(rss_late - rss_early, rss_slack_bytes)
             << "resident memory grew from " << rss_early / 1024 << " KiB to " << rss_late / 1024
             << " KiB";
     }
