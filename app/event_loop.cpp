@@ -101,7 +101,7 @@ GameEvent translate_record(EventRecord record, const KeyTable& keys) {
 
 void run_event_loop(const GameState& initial, DrawContext& context, const KeyTable& keys) {
     // One record serves every turn: each wait fills it anew and nothing reads it after the
-    // translation, so only this allocation can run out of memory.
+    // translation. The loop allocates nothing else, so memory can run out only here, once.
     const std::unique_ptr<std::remove_pointer_t<EventRecord>, FreeRecord> record(ml_newevent());
     if (record == nullptr) {
         throw Fail("no memory for the event record");
