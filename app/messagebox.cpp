@@ -149,6 +149,9 @@ int wait_for(pid_t child) {
 
 // Runs the dialog and waits for it; a program missing from PATH is reported as not started.
 Outcome run_dialog(const std::vector<std::string>& command) {
+    if (command.empty()) {
+        return Outcome::NotStarted;
+    }
     // Everything the child needs is made here: after fork it may not allocate.
     std::vector<char*> argv;
     for (const std::string& argument : command) {
