@@ -27,6 +27,13 @@ FailureText text_of(const Kind& failure) {
     std::exit(1);
 }
 
+// The standard output streams flushed, then the process ends with `status`.
+[[noreturn]] void end_with(int status) {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::exit(status);
+}
+
 }  // namespace
 
 FailureText describe_failure(const std::exception_ptr& failure) {
@@ -82,13 +89,11 @@ void show_failure(const std::exception_ptr& failure) {
     } catch (...) {
         handler_failed();
     }
-    end_program();
+    end_with(1);
 }
 
 void end_program() {
-    std::cout.flush();
-    std::fflush(stdout);
-    std::exit(0);
+    end_with(0);
 }
 
 }  // namespace vantu

@@ -27,8 +27,8 @@ std::string loop_report(const FailureText& failure);
 // status 1.
 [[noreturn]] void report_failure(const std::exception_ptr& failure);
 
-// A failure out of the event loop: the loop report in the notice box, then the normal end with
-// status 0.
+// A failure out of the event loop: the loop report in the notice box, then, once it is
+// dismissed, status 1, so whoever started the game can tell a failure from a quit.
 [[noreturn]] void show_failure(const std::exception_ptr& failure);
 
 // The normal end: the standard output streams flushed, status 0.

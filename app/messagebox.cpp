@@ -2,20 +2,74 @@
 #include "app/messagebox.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-
-extern char** environ;
 
 namespace vantu {
 
 namespace {
 
 enum class Outcome { NotStarted, Dismissed, Failed };
+
+// The signals that end the game: while a dialog is up they end the dialog too.
+constexpr int passed_on[] = {SIGTERM, SIGINT, SIGHUP};
+
+// A signal handler reaches nothing but these: the dialog being waited for (0 when none) and the
+// last termination signal that arrived. Lock-free atomics, so the handler may touch them.
+std::atomic<pid_t> waited_dialog{0};
+std::atomic<int> arrived_signal{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// May run on any of the game's threads. Records first and looks for the dialog second, so that
+// together with run_dialog's store-then-check no signal is lost while the dialog starts.
+void pass_on(int signal_number) {
+    const int saved_errno = errno;
+    arrived_signal.store(signal_number);
+    const pid_t dialog = waited_dialog.load();
+    if (dialog > 0) {
+        ::kill(dialog, signal_number);
+    }
+    errno = saved_errno;
+}
+
+// While it lives, a termination signal goes on to the dialog instead of ending the game at once;
+// the game then goes on to write its report. A signal the game was told to ignore stays ignored.
+class PassingOn {
+  public:
+    PassingOn() {
+        arrived_signal.store(0);
+        struct sigaction action {};
+        action.sa_handler = pass_on;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t k = 0; k < std::size(passed_on); ++k) {
+            ::sigaction(passed_on[k], nullptr, &previous_[k]);
+            installed_[k] = previous_[k].sa_handler != SIG_IGN &&
+                            ::sigaction(passed_on[k], &action, nullptr) == 0;
+        }
+    }
+    PassingOn(const PassingOn&) = delete;
+    PassingOn& operator=(const PassingOn&) = delete;
+    ~PassingOn() {
+        for (std::size_t k = 0; k < std::size(passed_on); ++k) {
+            if (installed_[k]) {
+                ::sigaction(passed_on[k], &previous_[k], nullptr);
+            }
+        }
+    }
+    bool interrupted() const { return arrived_signal.load() != 0; }
+
+  private:
+    struct sigaction previous_[std::size(passed_on)]{};
+    bool installed_[std::size(passed_on)]{};
+};
 
 bool has_display() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -27,36 +81,133 @@ bool has_display() {
     return false;
 }
 
+// Where exec may find `program`: itself when it names a path, else each folder of PATH in turn.
+std::vector<std::string> exec_candidates(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return {program};
+    }
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::vector<std::string> candidates;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end - start);
+        candidates.push_back((folder.empty() ? "." : folder) + "/" + program);
+        if (end == std::string::npos) {
+            return candidates;
+        }
+        start = end + 1;
+    }
+}
+
+// The child's side, between fork and exec: only async-signal-safe calls, since the game has
+// other threads. Its own process group keeps a terminal's Ctrl-C for the game, which passes it
+// on; the parent-death signal ends the dialog when the game is killed outright. Writes the exec
+// error to `report` when no candidate could be run.
+[[noreturn]] void become_dialog(pid_t game, const std::vector<char*>& argv,
+                                const std::vector<const char*>& candidates, int null_in,
+                                int null_out, int report) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != game) {
+        ::_exit(127);  // the game died before the line above took effect
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The dialog's own chatter must not mix with the game's lines on the standard streams.
+    ::dup2(null_in, STDIN_FILENO);
+    ::dup2(null_out, STDOUT_FILENO);
+    ::dup2(null_out, STDERR_FILENO);
+    int error = ENOENT;
+    for (const char* candidate : candidates) {
+        ::execv(candidate, argv.data());
+        if (errno != ENOENT && errno != ENOTDIR) {
+            error = errno;
+        }
+    }
+    static_cast<void>(::write(report, &error, sizeof error));
+    ::_exit(127);
+}
+
+// Waits for the child without reaping it first, so the signal handler never sees its number
+// after it could belong to another process.
+int wait_for(pid_t child) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
+    waited_dialog.store(0);
+    int status = -1;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return status;
+}
+
 // Runs the dialog and waits for it; a program missing from PATH is reported as not started.
 Outcome run_dialog(const std::vector<std::string>& command) {
+    if (command.empty()) {
+        return Outcome::NotStarted;
+    }
+    // Everything the child needs is made here: after fork it may not allocate.
     std::vector<char*> argv;
     for (const std::string& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        return Outcome::NotStarted;
-    }
-    // The dialog's own chatter must not mix with the game's lines on the standard streams.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return Outcome::NotStarted;
+    const std::vector<std::string> paths = exec_candidates(command.front());
+    std::vector<const char*> candidates;
+    for (const std::string& candidate : paths) {
+        candidates.push_back(candidate.c_str());
     }
 
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return Outcome::Failed;
+    const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int report[2] = {-1, -1};
+    const bool ready = null_in >= 0 && null_out >= 0 && ::pipe2(report, O_CLOEXEC) == 0;
+
+    Outcome outcome = Outcome::NotStarted;
+    if (ready) {
+        const PassingOn passing_on;
+        const pid_t game = ::getpid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            become_dialog(game, argv, candidates, null_in, null_out, report[1]);
+        }
+        ::close(report[1]);
+        report[1] = -1;
+        if (child > 0) {
+            ::setpgid(child, child);  // as the child does, whichever runs first
+            waited_dialog.store(child);
+            if (const int early = arrived_signal.load(); early != 0) {
+                ::kill(child, early);
+            }
+            int error = 0;
+            ssize_t got = 0;
+            do {
+                got = ::read(report[0], &error, sizeof error);
+            } while (got < 0 && errno == EINTR);
+            const int status = wait_for(child);
+            // Once the game has been told to end, no other dialog is tried.
+            if (passing_on.interrupted()) {
+                outcome = Outcome::Failed;
+            } else if (got == static_cast<ssize_t>(sizeof error)) {
+                outcome = Outcome::NotStarted;
+            } else {
+                outcome = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Dismissed
+                                                                        : Outcome::Failed;
+            }
         }
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Dismissed : Outcome::Failed;
+    for (const int fd : {null_in, null_out, report[0], report[1]}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -91,15 +242,34 @@ void messagebox(const std::string& text) {
 }
 
 void write_standard_error(std::string_view text) {
+    // A report to a pipe nobody reads is lost, but must not end the game by SIGPIPE before it
+    // exits with its own status: the signal is held back during the write and then dropped.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t previous_mask;
+    sigset_t already_pending;
+    sigemptyset(&already_pending);
+    const bool held = pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous_mask) == 0;
+    sigpending(&already_pending);
+    bool broken = false;
     while (!text.empty()) {
         const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            broken = errno == EPIPE;
+            break;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (held) {
+        if (broken && sigismember(&already_pending, SIGPIPE) == 0) {
+            const timespec now{0, 0};
+            static_cast<void>(sigtimedwait(&pipe_signal, nullptr, &now));
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
     }
 }
 

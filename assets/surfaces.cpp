@@ -55,10 +55,20 @@ void make_transparent(std::vector<std::uint32_t>& pixels) {
     }
 }
 
+// A signal that interrupts a waiting open (a FIFO with no writer yet) is no fault of the file.
+int open_for_reading(const std::string& name) {
+    for (;;) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
+}
+
 }  // namespace
 
 std::string read_whole_file(const std::string& name) {
-    OpenFile file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    OpenFile file(open_for_reading(name));
     if (file.get() < 0) {
         throw Io("openIn", name, SysErr(errno));
     }

@@ -1,11 +1,12 @@
 // Fuzz target: the whole picture load path, from the bytes of a file to a surface.
 //
-// Each input is written to a file and loaded by the real newsurface_fromppm with the game's own
-// separators. The outcome must be a surface or Pnm or Overflow, and must agree with the
-// literal model in support/ppm_model.hpp: the same failure, or the same size and the same pixels.
-// parse_ppm and cook are checked on their own too: the same image as the model, one word per
-// three samples, Pnm on a remainder.
+// Each input is written to a memory file and loaded by the real newsurface_fromppm with the game's
+// own separators. The outcome must be a surface or Pnm or Overflow, and must agree with the literal
+// model in support/ppm_model.hpp: the same failure, or the same size and the same pixels. parse_ppm
+// and cook are checked on their own too: the same image as the model, one word per three samples,
+// Pnm on a remainder.
 #include <SDL.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,17 +29,33 @@ namespace {
 using namespace vantu;
 using reference::fail;
 
-std::string picture_path() {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/vantu-load-fuzz-" +
-           std::to_string(getpid()) + ".ppm";
+// The picture lives in a memory file that the loader opens by name through /proc, so the real
+// open, status and read path runs and nothing is left behind in the temporary folder.
+struct PictureFile {
+    int fd;
+    std::string path;
+};
+
+PictureFile make_picture_file() {
+    const int fd = memfd_create("vantu-load-fuzz.ppm", MFD_CLOEXEC);
+    if (fd < 0) {
+        fail("cannot make the memory file for the picture");
+    }
+    return {fd, "/proc/self/fd/" + std::to_string(fd)};
 }
 
-void write_file(const std::string& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0) {
-        fail("cannot write the picture file");
+void write_file(const PictureFile& file, std::string_view bytes) {
+    if (ftruncate(file.fd, 0) != 0) {
+        fail("cannot empty the picture file");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            pwrite(file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (written <= 0) {
+            fail("cannot write the picture file");
+        }
+        done += static_cast<std::size_t>(written);
     }
 }
 
@@ -120,17 +137,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const CharClass separators = charspec(" \t\n\r\v");
     static const reference::Class model_separators = reference::make_class(" \t\n\r\v");
-    static const std::string path = picture_path();
+    static const PictureFile picture = make_picture_file();
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const reference::Loaded model = reference::load(bytes, model_separators);
     const Outcome expected = expected_outcome(model);
 
-    write_file(path, bytes);
+    write_file(picture, bytes);
     Outcome got = Outcome::Loaded;
     Surface surface = nullptr;
     try {
-        surface = newsurface_fromppm(path, separators);
+        surface = newsurface_fromppm(picture.path, separators);
     } catch (const Pnm&) {
         got = Outcome::Pnm;
     } catch (const Overflow&) {

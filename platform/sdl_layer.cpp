@@ -51,11 +51,32 @@ Uint8* row_start(Surface surface, std::int32_t row) {
            static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(surface->pitch);
 }
 
+// Without a display SDL may fall back to a video driver that draws into memory only: it starts,
+// and the game would run unseen for ever. Such a driver counts as a failed start unless the
+// environment asked SDL for it by name (as the tests do with "dummy").
+bool shows_nothing_unasked() {
+    char name[32] = {};
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr) {
+        return false;
+    }
+    const bool invisible = std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");  // SDL's own variable
+    return invisible && (asked == nullptr || std::strcmp(asked, name) != 0);
+}
+
 }  // namespace
 
 std::int32_t ml_init() {
     if (SDL_Init(init_flags) < 0) {
         std::printf("Unable to initialize SDL. (%s)\n", SDL_GetError());
+        return 0;
+    }
+    if (shows_nothing_unasked()) {
+        // Nothing of SDL is left running while the notice waits.
+        SDL_Quit();
+        std::printf(
+            "Unable to initialize SDL. (no display: the game needs a graphical "
+            "desktop, and SDL found none to open its window on)\n");
         return 0;
     }
     return 1;

@@ -4,12 +4,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/failure_report.hpp"
 #include "game/rules.hpp"
 #include "render/draw.hpp"
 
@@ -289,6 +292,30 @@ TEST_F(LoopTest, QuitEndsTheLoopWithoutDrawing) {
     push_type(SDL_QUIT);
     run_event_loop(initial_, context_, key_table());
     EXPECT_TRUE(frame() == marked());
+}
+
+using LoopDeathTest = LoopTest;
+
+// A failure escaping the loop, as start-up handles it: a score at the 32-bit limit makes the
+// next placement's scoring overflow. The notice (on standard error, with no display) and
+// status 1.
+TEST_F(LoopDeathTest, AFailureOutOfTheLoopIsShownAndEndsWithStatusOne) {
+    GameState at_the_limit = initial_;
+    at_the_limit.score = INT32_MAX;
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            push_key(SDL_KEYDOWN, SDLK_UP);
+            push_type(SDL_QUIT);
+            try {
+                run_event_loop(at_the_limit, context_, key_table());
+            } catch (...) {
+                show_failure(std::current_exception());
+            }
+            std::_Exit(0);  // the loop ended without the failure
+        },
+        ::testing::ExitedWithCode(1), "^Uncaught exception: Overflow / Overflow\n$");
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST_F(FailureReportsDeathTest, StartupFailuresEndWithStatusOne) {
                 "^unhandled exception: Pnm\n$");
 }
 
-TEST_F(FailureReportsDeathTest, LoopFailuresShowTheNoticeAndEndWithStatusZero) {
+// Status 1, not the normal end's 0: whoever started the game must be able to tell a failure
+// from a quit.
+TEST_F(FailureReportsDeathTest, LoopFailuresShowTheNoticeAndEndWithStatusOne) {
     // Without a display the notice lands on standard error, where the test can read it.
     EXPECT_EXIT(
         {
@@ -78,7 +80,7 @@ TEST_F(FailureReportsDeathTest, LoopFailuresShowTheNoticeAndEndWithStatusZero) {
             unsetenv("WAYLAND_DISPLAY");
             show_failure(std::make_exception_ptr(std::out_of_range("at")));
         },
-        ::testing::ExitedWithCode(0), "^Uncaught exception: Subscript / Subscript\n$");
+        ::testing::ExitedWithCode(1), "^Uncaught exception: Subscript / Subscript\n$");
 }
 
 }  // namespace

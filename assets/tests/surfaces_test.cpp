@@ -2,11 +2,15 @@
 #include "assets/surfaces.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -235,6 +239,56 @@ TEST_F(SurfaceFileTest, ReadsFilesWhoseSizeIsUnknown) {
     EXPECT_TRUE(received == sent);
 
     EXPECT_EQ(read_whole_file("/proc/self/status").substr(0, 5), "Name:");
+}
+
+// Signals that land while open waits for a FIFO's writer: the open is retried, not reported.
+TEST_F(SurfaceFileTest, SignalsDuringTheOpenAreRetried) {
+    ASSERT_EQ(mkfifo("tiles.ppm", 0600), 0) << std::strerror(errno);
+    static std::atomic<int> caught{0};
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { caught.fetch_add(1); };
+    sigemptyset(&counting.sa_mask);
+    counting.sa_flags = 0;  // no SA_RESTART: every signal makes the waiting open fail with EINTR
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &counting, &previous), 0);
+    caught = 0;
+
+    const pthread_t reader = pthread_self();
+    const std::string sent = "P3 1 1 255 255 0 0\n";
+    std::thread signaller([reader, &sent] {
+        // The reader is in its open long before the first signal; a few land there.
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pthread_kill(reader, SIGUSR1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Non-blocking, so a reader that gave up leaves this thread free to end.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int fd = -1;
+        while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+            fd = ::open("tiles.ppm", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (fd >= 0) {
+            static_cast<void>(::write(fd, sent.data(), sent.size()));
+            ::close(fd);
+        }
+    });
+    std::string received;
+    std::string failure;
+    try {
+        received = read_whole_file("tiles.ppm");
+    } catch (const Io& io) {
+        failure = io.message();
+    }
+    signaller.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(received, sent);
+    EXPECT_GE(caught.load(), 5);
 }
 
 // --- packing -------------------------------------------------------------------------------

@@ -209,6 +209,41 @@ class Installed(unittest.TestCase):
         # The package carries exactly what a prefix install puts down, under /usr.
         self.assertEqual(tree(self.unpacked), ["usr/" + f for f in tree(self.prefix)])
 
+    def test_deb_brings_the_maintained_sdl(self):
+        """apt fills a bare libsdl1.2debian with the classic SDL 1.2; the game is made for
+        sdl12-compat, whose shim Provides libsdl1.2debian (= 1.2.15-1), so the shim comes first
+        and no other clause may ask for more than it provides."""
+        depends = run("dpkg-deb", "-f", self.deb, "Depends").strip()
+        clauses = [c.strip() for c in depends.split(",")]
+        self.assertIn("libsdl1.2-compat-shim | libsdl1.2debian (>= 1.2.15)", clauses)
+        for clause in clauses:
+            if clause.startswith("libsdl1.2debian"):
+                with self.subTest(clause):
+                    relation = clause.removeprefix("libsdl1.2debian").strip(" ()").split()
+                    self.assertEqual(relation[0], ">=", clause)
+                    # Exit status 0 when the shim's version satisfies the clause.
+                    self.assertEqual(subprocess.run(
+                        ["dpkg", "--compare-versions", "1.2.15-1", "ge", relation[1]]).returncode,
+                        0, clause)
+
+    def test_apt_installs_the_package_with_the_shim(self):
+        """What apt would install on a system that has no SDL yet: the status of this one
+        without any libsdl package and whatever needs one."""
+        policy = run("apt-cache", "policy", "libsdl1.2-compat-shim")
+        if "Candidate:" not in policy or "Candidate: (none)" in policy:
+            self.skipTest("apt knows no libsdl1.2-compat-shim here (no package lists)")
+        stanzas = pathlib.Path("/var/lib/dpkg/status").read_text().split("\n\n")
+        kept = [s for s in stanzas
+                if not s.startswith("Package: libsdl") and "libsdl" not in
+                next((l for l in s.splitlines() if l.startswith("Depends:")), "")]
+        status = self.scratch / "status-without-sdl"
+        status.write_text("\n\n".join(kept))
+        plan = run("apt-get", "install", "-s", "-o", f"Dir::State::status={status}",
+                   str(self.deb))
+        installed = [line.split()[1] for line in plan.splitlines() if line.startswith("Inst ")]
+        self.assertIn("libsdl1.2-compat-shim", installed, plan)
+        self.assertNotIn("libsdl1.2debian", installed, plan)
+
     def test_installed_launchers_start_and_quit(self):
         elsewhere = self.scratch / "elsewhere"
         elsewhere.mkdir(exist_ok=True)

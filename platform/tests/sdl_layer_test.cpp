@@ -115,6 +115,56 @@ TEST(MlInitDeathTest, UnknownVideoDriverPrintsTheReasonAndReturnsZero) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// A driver that draws into memory only is a failed start, unless SDL_VIDEODRIVER named it.
+TEST(MlInitDeathTest, ADriverThatShowsNothingCountsOnlyWhenAskedFor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string no_display =
+        "Unable to initialize SDL. (no display: the game needs a graphical desktop, and SDL "
+        "found none to open its window on)\n";
+    struct Case {
+        const char* name;
+        const char* driver;  // SDL_VIDEODRIVER, or null for none
+        const char* display;
+        std::int32_t result;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"no display, no driver asked for", nullptr, nullptr, 0, no_display},
+        {"a display nobody serves", nullptr, ":97", 0, no_display},
+        {"dummy asked for", "dummy", nullptr, 1, ""},
+        {"offscreen asked for", "offscreen", nullptr, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&c] {
+            unsetenv("WAYLAND_DISPLAY");
+            if (c.driver != nullptr) {
+                setenv("SDL_VIDEODRIVER", c.driver, 1);
+            } else {
+                unsetenv("SDL_VIDEODRIVER");
+            }
+            if (c.display != nullptr) {
+                setenv("DISPLAY", c.display, 1);
+            } else {
+                unsetenv("DISPLAY");
+            }
+            std::fflush(stdout);
+            std::FILE* capture = std::tmpfile();
+            dup2(fileno(capture), STDOUT_FILENO);
+            const std::int32_t result = ml_init();
+            std::fflush(stdout);
+            std::rewind(capture);
+            std::string printed;
+            for (int ch = std::fgetc(capture); ch != EOF; ch = std::fgetc(capture)) {
+                printed.push_back(static_cast<char>(ch));
+            }
+            std::fprintf(stderr, "result %d, printed [%s]\n", result, printed.c_str());
+            std::_Exit(result == c.result && printed == c.printed ? 0 : 1);
+        };
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_F(SdlLayerTest, ScreenIsA32BitWindowWithTheGamesCaption) {
     EXPECT_EQ(ml_surfacewidth(screen_), 640);
     EXPECT_EQ(ml_surfaceheight(screen_), 480);

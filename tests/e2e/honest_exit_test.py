@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""How the real vantu-game ends when it cannot be seen or is told to stop.
+
+No display at all, or one nobody serves: the game must say so at once and fail, never run
+unseen. A broken standard error must not change its status. A notice it shows under Xvfb must
+end with the game, whether the game is asked to stop or killed outright.
+
+Run as: honest_exit_test.py [unittest arguments], with VANTU_GAME naming the program and
+VANTU_ART_DIR the folder that holds tiles.ppm and vemo.ppm.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from xserver import XServer  # noqa: E402
+
+GAME = os.environ.get("VANTU_GAME", "")
+ART_DIR = Path(os.environ.get("VANTU_ART_DIR", "/nonexistent"))
+WAIT = 15.0
+
+NO_DISPLAY_LINE = (b"Unable to initialize SDL. (no display: the game needs a graphical desktop, "
+                   b"and SDL found none to open its window on)\n")
+SDL_FAILED_REPORT = b"SDL failed to initialize.\nunhandled exception: Nope\n"
+
+
+def free_display():
+    """A display name that no X server answers on: no socket file and no abstract socket."""
+    listening = Path("/proc/net/unix").read_text()
+    for number in range(90, 200):
+        name = f"/tmp/.X11-unix/X{number}"
+        if not os.path.exists(name) and f"@{name}\n" not in listening:
+            return f":{number}"
+    raise AssertionError("no free display number")
+
+
+def wait_until(probe, timeout=WAIT, poll=0.02):
+    deadline = time.monotonic() + timeout
+    while not probe():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(poll)
+    return True
+
+
+def gone(pid):
+    """True once `pid` has ended; a zombie nobody has reaped yet has ended too."""
+    try:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except FileNotFoundError:
+        return True
+    return fields[0] in ("Z", "X")
+
+
+def children(pid):
+    found = []
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        found += [int(c) for c in (task / "children").read_text().split()]
+    return found
+
+
+def plain_signals():
+    """The game as a terminal starts it: a background job of a script inherits SIGINT ignored,
+    and the game rightly keeps an ignored signal ignored."""
+    for number in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):
+        signal.signal(number, signal.SIG_DFL)
+
+
+class GameRun(unittest.TestCase):
+    """A working folder of its own and an environment with no SDL or display variables in it."""
+
+    def setUp(self):
+        if not GAME or not os.access(GAME, os.X_OK):
+            self.skipTest("VANTU_GAME does not name a program")
+        self.work = Path(tempfile.mkdtemp(prefix="vantu-honest-"))
+        self.addCleanup(shutil.rmtree, self.work, True)
+        runtime = self.work / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith("SDL_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        # A login has its runtime folder; without one SDL adds a complaint of its own.
+        self.env["XDG_RUNTIME_DIR"] = str(runtime)
+        self.env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % (
+            Path(__file__).resolve().parent.parent / "lsan.supp")
+
+    def copy_pictures(self):
+        for name in ("tiles.ppm", "vemo.ppm"):
+            shutil.copy(ART_DIR / name, self.work / name)
+
+    def run_game(self, stderr=subprocess.PIPE, **env):
+        started = time.monotonic()
+        result = subprocess.run([GAME], cwd=self.work, env=dict(self.env, **env),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=stderr,
+                                timeout=WAIT)
+        return result, time.monotonic() - started
+
+
+class NoDisplay(GameRun):
+    def test_without_a_display_the_game_fails_at_once(self):
+        self.copy_pictures()
+        for label, env in (("DISPLAY unset", {}), ("DISPLAY served by nobody",
+                                                    {"DISPLAY": free_display()})):
+            with self.subTest(label):
+                result, seconds = self.run_game(**env)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, NO_DISPLAY_LINE, SDL_FAILED_REPORT))
+                self.assertLess(seconds, 1.0)
+
+    def test_a_broken_standard_error_does_not_change_the_status(self):
+        cases = (
+            ("no display: the notice and the report", {}, NO_DISPLAY_LINE),
+            # The dummy driver asked for by name starts, so the missing pictures are reported.
+            ("missing pictures", {"SDL_VIDEODRIVER": "dummy"}, b""),
+        )
+        for label, env, out in cases:
+            with self.subTest(label):
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                try:
+                    result, _ = self.run_game(stderr=write_end, **env)
+                finally:
+                    os.close(write_end)
+                self.assertEqual((result.returncode, result.stdout), (1, out))
+
+
+class NoticeEndsWithTheGame(GameRun):
+    """SDL told to use a driver that does not exist fails on a live display, so the game shows
+    its notice there and waits for it."""
+
+    def setUp(self):
+        super().setUp()
+        self.x = XServer(env=self.env)
+        self.addCleanup(self.x.stop)
+
+    def start_with_notice(self):
+        self.out, self.err = self.work / "stdout", self.work / "stderr"
+        with open(self.out, "wb") as out, open(self.err, "wb") as err:
+            game = subprocess.Popen([GAME], cwd=self.work,
+                                    env=self.x.env(SDL_VIDEODRIVER="nonexistent"),
+                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                    preexec_fn=plain_signals)
+        self.addCleanup(lambda: game.poll() is None and (game.kill(), game.wait()))
+        self.assertIsNotNone(self.x.wait_window("message", lambda: game.poll() is None, WAIT),
+                             "the notice never showed")
+        dialogs = children(game.pid)
+        self.assertEqual(len(dialogs), 1, dialogs)
+        return game, dialogs[0]
+
+    def assert_notice_gone(self, dialog):
+        self.assertTrue(wait_until(lambda: gone(dialog)), "the dialog outlived the game")
+        self.assertTrue(wait_until(lambda: self.x.find_window("message") is None),
+                        "the notice is still on screen")
+
+    def test_a_termination_signal_ends_the_notice_and_the_report_is_written(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name):
+                game, dialog = self.start_with_notice()
+                game.send_signal(number)
+                self.assertEqual(game.wait(timeout=WAIT), 1)
+                self.assert_notice_gone(dialog)
+                self.assertRegex(self.out.read_bytes(), rb"\AUnable to initialize SDL\. \(.+\)\n\Z")
+                self.assertEqual(self.err.read_bytes(), SDL_FAILED_REPORT)
+
+    def test_a_killed_game_leaves_no_notice(self):
+        game, dialog = self.start_with_notice()
+        game.kill()
+        self.assertEqual(game.wait(timeout=WAIT), -signal.SIGKILL)
+        self.assert_notice_gone(dialog)
+
+
+if __name__ == "__main__":
+    unittest.main()
