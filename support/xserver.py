@@ -6,6 +6,12 @@ display to it. As a program it runs one command on a private display, like this:
     python3 support/xserver.py [--screen WxHxD] COMMAND [ARGUMENT...]
 
 and ends with the command's status once it has stopped the server.
+
+Python files elsewhere in the tree use support/ (this module, game_run, plain_picture) by
+putting it on their path from their own place, for a file two folders down:
+
+    sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+    from xserver import XServer
 """
 
 import argparse
