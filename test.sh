@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the suites need, builds the release and sanitizer builds and runs every test.
+# shellcheck source-path=SCRIPTDIR source=scripts/common.sh
 source "$(dirname "$0")/scripts/common.sh"
 
-ensure_packages "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" $(sdl_package)
+ensure_packages "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" "$(sdl_package)"
 
 for preset in release debug; do
     configure_and_build "$preset"

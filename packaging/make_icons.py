@@ -12,6 +12,10 @@ import struct
 import sys
 import zlib
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import plain_picture  # noqa: E402
+
 CELL = 32
 TRANSPARENT = (0, 255, 255)
 
@@ -20,29 +24,12 @@ class SheetError(Exception):
     pass
 
 
-def read_p3(path):
-    """Returns (width, height, rows of (r, g, b)) from a plain anymap with maximum value 255."""
-    tokens = []
-    for line in pathlib.Path(path).read_text(encoding="ascii").splitlines():
-        tokens.extend(line.split("#", 1)[0].split())
-    if len(tokens) < 4 or tokens[0] != "P3":
-        raise SheetError(f"{path}: not a plain P3 picture")
-    try:
-        width, height, maxval = (int(t) for t in tokens[1:4])
-        samples = [int(t) for t in tokens[4:]]
-    except ValueError as e:
-        raise SheetError(f"{path}: {e}") from None
-    if maxval != 255:
-        raise SheetError(f"{path}: maximum sample value {maxval}, expected 255")
-    if len(samples) != width * height * 3:
-        raise SheetError(f"{path}: {len(samples)} samples for {width}x{height}")
-    if any(s < 0 or s > 255 for s in samples):
-        raise SheetError(f"{path}: a sample is out of range")
-    rows = [
-        [tuple(samples[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
-        for y in range(height)
-    ]
-    return width, height, rows
+def read_sheet(path):
+    """Returns (width, height, rows of (r, g, b)) of a plain picture with maximum value 255."""
+    picture = plain_picture.read(path)
+    if picture.maximum != 255:
+        raise SheetError(f"{path}: maximum sample value {picture.maximum}, expected 255")
+    return picture.width, picture.height, picture.rows()
 
 
 def piece_square(width, height, rows):
@@ -86,8 +73,8 @@ def main():
     parser.add_argument("sizes", nargs="+", type=int)
     args = parser.parse_args()
     try:
-        square = piece_square(*read_p3(args.tiles))
-    except (OSError, UnicodeDecodeError, SheetError) as e:
+        square = piece_square(*read_sheet(args.tiles))
+    except (OSError, UnicodeDecodeError, plain_picture.PictureError, SheetError) as e:
         print(f"make_icons: {e}", file=sys.stderr)
         return 1
     for n in args.sizes:

@@ -13,7 +13,8 @@ die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 # run_step <label> <command...>: runs quietly; on failure shows the tail of its log and stops.
 run_step() {
     local label=$1; shift
-    local log="$log_dir/$(printf '%s' "$label" | tr -c 'A-Za-z0-9' '-').log"
+    local log
+    log="$log_dir/$(printf '%s' "$label" | tr -c 'A-Za-z0-9' '-').log"
     if ! "$@" >"$log" 2>&1; then
         printf 'error: %s failed; the last lines of %s:\n' "$label" "$log" >&2
         tail -n 25 "$log" >&2
@@ -23,30 +24,55 @@ run_step() {
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
-# ensure_packages <package...>: installs only what is missing, saying what.
+# Where apt keeps its package lists; a fresh machine has none yet.
+apt_lists=/var/lib/apt/lists
+# What apt says when its package lists are out of date: a package it cannot find or fetch.
+apt_stale_lists='Unable to locate package|has no installation candidate|is not available, but is referred to|Failed to fetch|Unable to fetch some archives'
+
+# may_install: true when this user can install packages: root, or sudo that works (asking for
+# the password at most once, and only on a terminal).
+may_install() {
+    [ "$(id -u)" -eq 0 ] && return 0
+    command -v sudo >/dev/null || return 1
+    sudo -n true 2>/dev/null && return 0
+    [ -t 0 ] || return 1
+    say "Installing packages needs root; sudo asks for your password."
+    sudo -v
+}
+
+# ensure_packages <package...>: installs only what is missing, saying what. An empty name (as
+# sdl_package gives when SDL is there already) asks for nothing.
 ensure_packages() {
     local missing=() pkg
     for pkg in "$@"; do
-        installed "$pkg" || missing+=("$pkg")
+        if [ -n "$pkg" ] && ! installed "$pkg"; then missing+=("$pkg"); fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    command -v apt-get >/dev/null || die "apt-get not found; please install: ${missing[*]}"
+    if ! command -v apt-get >/dev/null || ! may_install; then
+        die "these packages are missing: ${missing[*]}. Install them as root" \
+            "(apt-get install ${missing[*]}), or with sudo if you may use it" \
+            "(sudo apt-get install ${missing[*]}), then run this again."
+    fi
     local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || die "not root and no sudo; please install: ${missing[*]}"
-        sudo=(sudo)
-    fi
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # apt speaks English here, so that what it says can be read below.
+    local install=("${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive
+        apt-get install -y --no-install-recommends "${missing[@]}")
     say "Installing: ${missing[*]}"
-    # A fresh machine has no package lists yet.
-    if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -print -quit 2>/dev/null)" ]; then
+    if [ -z "$(find "$apt_lists" -maxdepth 1 -name '*Packages*' -print -quit 2>/dev/null)" ]; then
         run_step "apt-get update" "${sudo[@]}" apt-get update
     fi
-    if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        "${missing[@]}" >"$log_dir/apt-get-install.log" 2>&1; then
-        # Stale package lists are the usual cause; refresh once and try again.
+    local log="$log_dir/apt-get-install.log"
+    if ! "${install[@]}" >"$log" 2>&1; then
+        # Only out-of-date package lists are mended by an update; a held lock, a full disk or
+        # a broken dependency are not, and are shown as they are.
+        if ! grep -qE "$apt_stale_lists" "$log"; then
+            printf 'error: apt-get install failed; the last lines of %s:\n' "$log" >&2
+            tail -n 25 "$log" >&2
+            exit 1
+        fi
         run_step "apt-get update" "${sudo[@]}" apt-get update
-        run_step "apt-get install" "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-            apt-get install -y --no-install-recommends "${missing[@]}"
+        run_step "apt-get install" "${install[@]}"
     fi
 }
 
@@ -58,12 +84,16 @@ sdl_package() {
     printf 'libsdl1.2-compat-dev'
 }
 
+# The package lists, for the scripts that source this file.
+# shellcheck disable=SC2034
+{
 # python3 writes the icons at build time; Xlib lets the event wait sleep on the display.
 build_packages=(build-essential cmake ninja-build pkg-config python3 libx11-dev)
 # xmessage shows the notice when the game cannot start.
 run_packages=(x11-utils)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick xfonts-base valgrind
     clang libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream libxtst-dev)
+}
 
 # configure_and_build <preset>
 configure_and_build() {

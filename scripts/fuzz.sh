@@ -4,6 +4,7 @@
 # The targets run side by side, each from its committed seeds (fuzz/corpus/load/ for load_fuzz,
 # fuzz/corpus/charclass/ for charclass_fuzz); what they find goes to build/fuzz/corpus/<target>,
 # and any input that breaks a target to build/fuzz/artifacts/.
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "$0")/common.sh"
 
 seconds=${1:-60}

@@ -18,6 +18,10 @@ import struct
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+import plain_picture  # noqa: E402
+
 TRANSPARENT = (0, 255, 255)
 PIXELS_PER_LINE = 6
 
@@ -41,11 +45,7 @@ class Sheet:
 
 
 def ppm_text(sheet, remark):
-    lines = ["P3", "# " + remark, "%d %d" % (sheet.width, sheet.height), "255"]
-    for start in range(0, len(sheet.pixels), PIXELS_PER_LINE):
-        run = sheet.pixels[start:start + PIXELS_PER_LINE]
-        lines.append(" ".join("%d %d %d" % rgb for rgb in run))
-    return "\n".join(lines) + "\n"
+    return plain_picture.text(sheet.width, sheet.height, sheet.pixels, remark, PIXELS_PER_LINE)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -10,16 +10,18 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
+import game_run  # noqa: E402
+import plain_picture  # noqa: E402
 from xserver import XServer  # noqa: E402
 
 ARGS = None
-WINDOW_TITLE = "Vantu Game"
 
 
 def run(*cmd, **kw):
@@ -66,53 +68,25 @@ def read_png(path):
     return width, height, rows
 
 
-def read_p3(path):
-    tokens = []
-    for line in path.read_text().splitlines():
-        tokens += line.split("#", 1)[0].split()
-    width, height = int(tokens[1]), int(tokens[2])
-    s = [int(t) for t in tokens[4:]]
-    return [[tuple(s[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
-            for y in range(height)]
-
-
-def play_and_quit(launcher, x, cwd, path):
-    """Starts the launcher, waits for the game's window, presses Q; returns the exit status.
-
-    On a loaded machine SDL's X start-up has, rarely, stalled before the window showed (never
-    twice in a row); such a start is reported and made once more.
-    """
-    status = play_once(launcher, x, cwd, path, last_try=False)
-    return status if status is not None else play_once(launcher, x, cwd, path, last_try=True)
-
-
-def play_once(launcher, x, cwd, path, last_try):
-    """The exit status after Q, or None when no window showed and another try may follow."""
-    env = x.env(PATH=path)
-    game = subprocess.Popen([launcher], cwd=cwd, env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
+def play_and_quit(launcher, x, cwd, out_dir, path):
+    """Starts the launcher, waits for the game's window, presses Q; returns the exit status."""
+    out_dir.mkdir()
+    game, started, window = game_run.start_with_window(x, [launcher], cwd, out_dir, 15,
+                                                       PATH=path)
+    if window is None:
+        ended = game_run.finish(game, started, out_dir, 0)
+        raise AssertionError(f"{launcher}: no window appeared (status {ended.status})\n"
+                             f"{ended.stdout.decode(errors='replace')}"
+                             f"{ended.stderr.decode(errors='replace')}\n"
+                             f"windows on the display:\n{x.window_tree()}")
     try:
-        window = x.wait_window(WINDOW_TITLE, lambda: game.poll() is None, 15, poll=0.1)
-        if window is None:
-            windows = subprocess.run(["xwininfo", "-root", "-tree"], env=env,
-                                     capture_output=True, text=True).stdout
-            game.kill()
-            output = game.communicate(timeout=10)[0]
-            report = (f"{launcher}: no window appeared (status {game.returncode})\n"
-                      f"{output}\nwindows on the display:\n{windows}")
-            if last_try:
-                raise AssertionError(report)
-            print(report + "\ntrying once more", file=sys.stderr)
-            return None
-        run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=env)
-        output = game.communicate(timeout=10)[0]
-        if game.returncode != 0:
-            print(f"{launcher} exited {game.returncode}:\n{output}", file=sys.stderr)
-        return game.returncode
+        run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=x.env())
     finally:
-        if game.poll() is None:
-            game.kill()
-            game.wait()
+        ended = game_run.finish(game, started, out_dir, time.monotonic() - started + 10)
+    if ended.status != 0:
+        print(f"{launcher} exited {ended.status}:\n{ended.stdout.decode(errors='replace')}"
+              f"{ended.stderr.decode(errors='replace')}", file=sys.stderr)
+    return ended.status
 
 
 class Installed(unittest.TestCase):
@@ -187,7 +161,7 @@ class Installed(unittest.TestCase):
 
     def check_pieces(self, rows):
         """At 64 pixels the icon is the sheet's pieces 0 1 over 2 3, unscaled."""
-        sheet = read_p3(self.build / "app/tiles.ppm")
+        sheet = plain_picture.read(self.build / "app/tiles.ppm").rows()
         for piece in range(4):
             ox, oy = (piece % 2) * 32, (piece // 2) * 32
             for y in range(32):
@@ -248,16 +222,17 @@ class Installed(unittest.TestCase):
         elsewhere = self.scratch / "elsewhere"
         elsewhere.mkdir(exist_ok=True)
         system_path = os.environ.get("PATH", "/usr/bin:/bin")
-        with XServer(screen="800x600x24") as x:
+        with XServer(game_run.game_env(), screen="800x600x24") as x:
             cases = [
                 ("prefix install, by full path", str(self.prefix / "bin/vantu-game"),
                  system_path),
                 ("unpacked .deb, found on PATH", "vantu-game",
                  f"{self.unpacked / 'usr/bin'}:{system_path}"),
             ]
-            for label, launcher, path in cases:
+            for index, (label, launcher, path) in enumerate(cases):
                 with self.subTest(label):
-                    self.assertEqual(play_and_quit(launcher, x, elsewhere, path), 0)
+                    self.assertEqual(play_and_quit(launcher, x, elsewhere,
+                                                   self.scratch / f"run{index}", path), 0)
 
 
 def main():

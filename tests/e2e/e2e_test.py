@@ -21,8 +21,10 @@ import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from xserver import XServer  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+import game_run  # noqa: E402
+# xwd_to_rgb and GAME_SANITIZER_ENV stay importable from here for the tests built on these.
+from xserver import XServer, xwd_to_rgb  # noqa: E402,F401
 
 GAME = os.environ.get("VANTU_GAME", "")
 FRAME_DUMP = os.environ.get("VANTU_FRAME_DUMP", "")
@@ -33,12 +35,7 @@ WIDTH, HEIGHT = 640, 480
 FRAME_BYTES = WIDTH * HEIGHT * 3
 POLL = 0.03
 WAIT = 15.0
-
-# A sanitizer build checks the game for leaks at its exit, but not the system libraries under SDL.
-GAME_SANITIZER_ENV = {
-    "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % (Path(__file__).parent.parent / "lsan.supp")}
-# The SDL variables the caller may have set must not steer the game; audio stays silent.
-SDL_VARIABLES = ("SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_VIDEO_X11_WMCLASS")
+GAME_SANITIZER_ENV = game_run.SANITIZER_OPTIONS
 
 
 def wait_for(probe, what, timeout=WAIT):
@@ -53,51 +50,6 @@ def wait_for(probe, what, timeout=WAIT):
         time.sleep(POLL)
 
 
-def write_test_sheet(path, width, height, colour_of):
-    """A plain P3 picture; colour_of(x, y) gives (r, g, b)."""
-    lines = ["P3", "# made by the end-to-end tests", f"{width} {height}", "255"]
-    for y in range(height):
-        lines.append(" ".join("%d %d %d" % colour_of(x, y) for x in range(width)))
-    path.write_text("\n".join(lines) + "\n")
-
-
-def make_pictures(folder):
-    """Tile and font sheets in which every picture differs, with transparent cyan corners."""
-    def tile(x, y):
-        if x % 32 < 4 and y % 32 < 4:
-            return (0, 255, 255)
-        index = (y // 32) * 4 + x // 32
-        return (40 + 16 * index, (x * 7) % 256, (y * 5 + 60 * index) % 256)
-
-    def glyph(x, y):
-        if (x + y) % 3 == 0:
-            return (0, 255, 255)
-        return ((x * 11) % 256, (y * 13) % 256, ((x // 6) * 40 + (y // 12) * 17) % 256)
-
-    write_test_sheet(folder / "tiles.ppm", 128, 96, tile)
-    write_test_sheet(folder / "vemo.ppm", 96, 72, glyph)
-
-
-def xwd_to_rgb(data):
-    """The pixels of an xwd dump of a 24-bit TrueColor window as red, green, blue bytes."""
-    fields = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
-    header_size, width, height = fields[0], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks, ncolors = fields[14:17], fields[19]
-    if bits_per_pixel != 32 or masks != [0xFF0000, 0xFF00, 0xFF]:
-        raise AssertionError(f"unexpected window format: {bits_per_pixel} bpp, masks {masks}")
-    start = header_size + 12 * ncolors
-    rows = bytearray()
-    for y in range(height):
-        rows += data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
-    blue, green, red = (0, 1, 2) if byte_order == 0 else (3, 2, 1)
-    rgb = bytearray(3 * width * height)
-    rgb[0::3] = rows[red::4]
-    rgb[1::3] = rows[green::4]
-    rgb[2::3] = rows[blue::4]
-    return (width, height, bytes(rgb))
-
-
 class Frames:
     """Expected frames per move string, as (cursor hidden, cursor shown)."""
 
@@ -107,8 +59,7 @@ class Frames:
 
     def __call__(self, moves=""):
         if moves not in self.cache:
-            env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                       **GAME_SANITIZER_ENV)
+            env = game_run.game_env(SDL_VIDEODRIVER="dummy")
             out = subprocess.run([FRAME_DUMP, moves], cwd=self.picture_dir, env=env,
                                  capture_output=True, timeout=30, check=True).stdout
             if len(out) != 2 * FRAME_BYTES:
@@ -121,17 +72,14 @@ class Display(XServer):
     """The shared private Xvfb, giving the game the environment these tests run it in."""
 
     def __init__(self):
-        env = {k: v for k, v in os.environ.items() if k not in SDL_VARIABLES}
-        env.update(SDL_AUDIODRIVER="dummy", **GAME_SANITIZER_ENV)
-        super().__init__(env, timeout=WAIT)
+        super().__init__(game_run.game_env(), timeout=WAIT)
 
     def capture(self, window):
         """The window's pixels as red, green, blue bytes, or None when it cannot be read."""
-        result = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env(),
-                                capture_output=True, timeout=10)
-        if result.returncode != 0:
+        picture = super().capture(window)
+        if picture is None:
             return None
-        width, height, rgb = xwd_to_rgb(result.stdout)
+        width, height, rgb = picture
         return rgb if (width, height) == (WIDTH, HEIGHT) else None
 
 
@@ -149,7 +97,7 @@ class GameTest(unittest.TestCase):
             for name in ("tiles.ppm", "vemo.ppm"):
                 shutil.copy(ART_DIR / name, cls.sheets / name)
         else:
-            make_pictures(cls.sheets)
+            game_run.write_test_pictures(cls.sheets)
         cls.frames = Frames(cls.sheets)
 
     @classmethod
@@ -168,9 +116,7 @@ class GameTest(unittest.TestCase):
         for name in pictures:
             shutil.copy(self.sheets / name, self.work / name)
         self.out_path, self.err_path = self.work / "stdout", self.work / "stderr"
-        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.game = subprocess.Popen([GAME], cwd=self.work, env=self.x.env(**env),
-                                         stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        self.game, _ = game_run.start([GAME], self.work, self.x.env(**env), self.work)
         self.addCleanup(self.stop_game)
 
     def stop_game(self):
@@ -186,7 +132,7 @@ class GameTest(unittest.TestCase):
             if self.game.poll() is not None:
                 raise AssertionError(f"the game ended with status {self.game.returncode}: "
                                      f"{self.outputs()}")
-            return self.x.find_window("Vantu Game")
+            return self.x.find_window(game_run.TITLE)
 
         self.window = wait_for(window, "the game window")
         self.wait_frame("")

@@ -13,12 +13,12 @@ Usage: hostile_pictures.py GAME [--sanitized]
 import shutil
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-import harness  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+import game_run  # noqa: E402
+from xserver import XServer  # noqa: E402
 
 BIG = 50 * 1000 * 1000
 PNM = b"unhandled exception: Pnm\n"
@@ -80,7 +80,7 @@ CASES = [
     ("width beyond 32 bits", b"P3 4294967297 1 255 1 2 3", OVERFLOW),
     ("one 50 MB number", one_huge_number, OVERFLOW),
     ("50 MB, last sample bad", big_picture(True), PNM),
-    ("the fixture sheets, valid", harness.write_tiles, "plays"),
+    ("the fixture sheets, valid", game_run.write_test_tiles, "plays"),
     ("50 MB, valid", big_picture(False), "plays"),
     ("20 MB comment, valid", long_comment_picture, "plays"),
     ("a folder named tiles.ppm", "folder", ISDIR),
@@ -88,7 +88,7 @@ CASES = [
 
 
 def prepare(folder, tiles):
-    harness.write_font(folder / "vemo.ppm")
+    game_run.write_test_font(folder / "vemo.ppm")
     if tiles == "folder":
         (folder / "tiles.ppm").mkdir()
         return 0
@@ -101,44 +101,18 @@ def prepare(folder, tiles):
 
 
 def run_failing(game, folder, timeout):
-    env = harness.base_env(SDL_VIDEODRIVER="dummy")
-    process, started = harness.start([game], folder, env, folder)
-    return harness.finish(process, started, folder, timeout)
-
-
-def where_threads_wait(process):
-    """Each thread's name and the kernel function it sleeps in, for a report on a stuck run."""
-    lines = []
-    for task in sorted(Path(f"/proc/{process.pid}/task").glob("*")):
-        try:
-            lines.append(f"{(task / 'comm').read_text().strip()}: {(task / 'wchan').read_text()}")
-        except OSError:
-            pass
-    return "; ".join(lines)
+    env = game_run.game_env(SDL_VIDEODRIVER="dummy")
+    process, started = game_run.start([game], folder, env, folder)
+    return game_run.finish(process, started, folder, timeout)
 
 
 def run_playing(game, folder, timeout, x):
-    # On a loaded machine the X start-up of SDL has, rarely, stalled before the window showed
-    # (never seen twice in a row). Such a run says nothing about the picture, so it gets one
-    # more try, and what the stalled one was doing is printed.
-    return play_once(game, folder, timeout, x, last_try=False) or \
-        play_once(game, folder, timeout, x, last_try=True)
-
-
-def play_once(game, folder, timeout, x, last_try):
-    """The finished run, or None when no window showed and another try may follow."""
-    process, started = harness.start([game], folder, x.env(), folder)
-    window = x.wait_window("Vantu Game", process, timeout / 2)
+    process, started, window = game_run.start_with_window(x, [game], folder, folder, timeout / 2)
     if window is not None:
         x.xdotool("windowfocus", "--sync", str(window))
         # Q may arrive while the picture is still loading; it waits in the queue.
         x.xdotool("key", "q")
-    elif not last_try and harness.running(process):
-        print(f"     no window after {timeout / 2:.0f} s; threads: {where_threads_wait(process)}")
-        process.kill()
-        harness.finish(process, started, folder, timeout)
-        return None
-    return harness.finish(process, started, folder, timeout)
+    return game_run.finish(process, started, folder, timeout)
 
 
 def main():
@@ -151,7 +125,8 @@ def main():
     memory_factor = 8 if sanitized else 3
 
     work = Path(tempfile.mkdtemp(prefix="vantu-hostile-"))
-    x = harness.XServer()
+    # Only X: SDL would otherwise try Wayland first and complain on standard error.
+    x = XServer(game_run.game_env(SDL_VIDEODRIVER="x11"), xdotool_timeout=30)
     failures = []
     # The peak of the first, small run of each kind: what SDL and the window cost.
     baselines = {}

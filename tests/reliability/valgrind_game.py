@@ -19,8 +19,9 @@ import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-import harness  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+import game_run  # noqa: E402
+from xserver import XServer  # noqa: E402
 
 TIMEOUT = 120.0
 SUPPRESSIONS = Path(__file__).resolve().parent / "valgrind.supp"
@@ -51,8 +52,7 @@ def pictures_into(folder, game):
         for name in ("tiles.ppm", "vemo.ppm"):
             shutil.copy(beside / name, folder / name)
         return "plays with the pictures beside the program"
-    harness.write_tiles(folder / "tiles.ppm")
-    harness.write_font(folder / "vemo.ppm")
+    game_run.write_test_pictures(folder)
     return "plays with test sheets (there are no pictures beside the program)"
 
 
@@ -63,11 +63,11 @@ def play(game, folder, x, batches, label):
             game]
     # SDL then draws without OpenGL: the picture is the same, and valgrind need not run the
     # GL driver's compiler, which alone takes minutes under it.
-    env = x.env(SDL12COMPAT_OPENGL_SCALING="0", SDL_RENDER_DRIVER="software")
-    process, started = harness.start(argv, folder, env, folder)
-    window = x.wait_window("Vantu Game", process, TIMEOUT)
+    process, started, window = game_run.start_with_window(
+        x, argv, folder, folder, TIMEOUT, SDL12COMPAT_OPENGL_SCALING="0",
+        SDL_RENDER_DRIVER="software")
     if window is None:
-        run = harness.finish(process, started, folder, 1.0)
+        run = game_run.finish(process, started, folder, 1.0)
         raise AssertionError(f"{label} game: no window; status {run.status}, "
                              f"stderr {run.stderr[-500:]!r}")
     x.xdotool("windowfocus", "--sync", str(window))
@@ -79,12 +79,12 @@ def play(game, folder, x, batches, label):
         time.sleep(0.5)
     # Should a slow moment have cost a key, Q is sent again until the game ends.
     deadline = time.monotonic() + TIMEOUT
-    while harness.running(process) and time.monotonic() < deadline:
+    while game_run.running(process) and time.monotonic() < deadline:
         x.xdotool("key", "q")
         wait_until = time.monotonic() + 10
-        while harness.running(process) and time.monotonic() < wait_until:
+        while game_run.running(process) and time.monotonic() < wait_until:
             time.sleep(0.1)
-    run = harness.finish(process, started, folder, 1.0)
+    run = game_run.finish(process, started, folder, 1.0)
     # Helpers that a library forks log under their own numbers; the game's log has its own.
     return run, (folder / f"valgrind-{label}-{process.pid}.log").read_text(errors="replace")
 
@@ -107,20 +107,15 @@ def play_and_judge(game, folder, label, batches, results, problems):
     folder = folder / label
     folder.mkdir()
     print(f"{label} game: {pictures_into(folder, game)}")
-    for attempt in (1, 2):
-        x = harness.XServer()
-        try:
-            run, report = play(game, folder, x, batches, label)
-            break
-        except AssertionError as error:
-            # A display that SDL could not open is the X server's fault, not the game's.
-            if attempt == 1 and "Unable to initialize SDL" in (folder / "stdout").read_text():
-                print(f"{label} game: SDL could not open the X display; trying a fresh one")
-                continue
-            problems.append(str(error))
-            return
-        finally:
-            x.stop()
+    # Only X: SDL would otherwise try Wayland first and complain on standard error.
+    x = XServer(game_run.game_env(SDL_VIDEODRIVER="x11"), xdotool_timeout=30)
+    try:
+        run, report = play(game, folder, x, batches, label)
+    except AssertionError as error:
+        problems.append(str(error))
+        return
+    finally:
+        x.stop()
     records = loss_records(report, game)
     results[label] = records
     bad = BAD_ACCESS.findall(report)

@@ -14,6 +14,10 @@ import unittest
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(REPO / "support"))
+import plain_picture  # noqa: E402
+
 GENERATOR = REPO / "tools" / "make_sheets.py"
 ART = REPO / "art"
 FONT = Path("/usr/share/fonts/X11/misc/6x12.pcf.gz")
@@ -26,33 +30,9 @@ TILE = 32
 PIECE_COLUMNS = {0: 2, 1: 3, 2: 1, 3: 0}
 
 
-def read_ppm(path):
-    """A strict reader for the form the generator writes: (width, height, maximum, pixels)."""
-    words = []
-    for line in path.read_text(encoding="ascii").splitlines():
-        words.extend(line.split("#", 1)[0].split())
-    magic, width, height, maximum = words[0], int(words[1]), int(words[2]), int(words[3])
-    samples = [int(w) for w in words[4:]]
-    if magic != "P3" or len(samples) != 3 * width * height:
-        raise ValueError("%s: magic %s, %d samples for %dx%d" % (path, magic, len(samples),
-                                                                   width, height))
-    pixels = [tuple(samples[i:i + 3]) for i in range(0, len(samples), 3)]
-    return width, height, maximum, pixels
-
-
 def luminance(rgb):
     r, g, b = rgb
     return 0.299 * r + 0.587 * g + 0.114 * b
-
-
-class Picture:
-    def __init__(self, path):
-        self.width, self.height, self.maximum, self.pixels = read_ppm(path)
-
-    def cell(self, left, top, width, height):
-        """The pixels of a rectangle, row by row."""
-        return [self.pixels[(top + y) * self.width + left + x]
-                for y in range(height) for x in range(width)]
 
 
 def over(pixels, ground):
@@ -82,8 +62,8 @@ def shape(pixels):
     return [p not in corners for p in pixels]
 
 
-TILES = Picture(ART / "tiles.ppm")
-FONT_SHEET = Picture(ART / "vemo.ppm")
+TILES = plain_picture.read(ART / "tiles.ppm")
+FONT_SHEET = plain_picture.read(ART / "vemo.ppm")
 
 
 def tile(column, row):
