@@ -20,8 +20,9 @@ import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 from xserver import XServer  # noqa: E402
+import game_run  # noqa: E402
 
 GAME = os.environ.get("VANTU_GAME", "")
 ART_DIR = Path(os.environ.get("VANTU_ART_DIR", "/nonexistent"))
@@ -84,12 +85,10 @@ class GameRun(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
         runtime = self.work / "runtime"
         runtime.mkdir(mode=0o700)
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith("SDL_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        no_display = {k: v for k, v in os.environ.items()
+                      if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         # A login has its runtime folder; without one SDL adds a complaint of its own.
-        self.env["XDG_RUNTIME_DIR"] = str(runtime)
-        self.env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % (
-            Path(__file__).resolve().parent.parent / "lsan.supp")
+        self.env = game_run.game_env(no_display, XDG_RUNTIME_DIR=str(runtime))
 
     def copy_pictures(self):
         for name in ("tiles.ppm", "vemo.ppm"):
