@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantu {
@@ -92,21 +93,28 @@ std::string caption_icon() {
 
 // --- start-up and window -------------------------------------------------------------------
 
+// ml_init's result and what it printed on standard output, which stays captured afterwards.
+// For the child of a death test only.
+std::pair<std::int32_t, std::string> init_printing() {
+    std::fflush(stdout);
+    std::FILE* capture = std::tmpfile();
+    dup2(fileno(capture), STDOUT_FILENO);
+    const std::int32_t result = ml_init();
+    std::fflush(stdout);
+    std::rewind(capture);
+    std::string printed;
+    for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) {
+        printed.push_back(static_cast<char>(c));
+    }
+    return {result, printed};
+}
+
 // The child is a fresh run of this program, so SDL there has never been started.
 TEST(MlInitDeathTest, UnknownVideoDriverPrintsTheReasonAndReturnsZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = [] {
         setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
-        std::fflush(stdout);
-        std::FILE* capture = std::tmpfile();
-        dup2(fileno(capture), STDOUT_FILENO);
-        const std::int32_t result = ml_init();
-        std::fflush(stdout);
-        std::rewind(capture);
-        std::string printed;
-        for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) {
-            printed.push_back(static_cast<char>(c));
-        }
+        const auto [result, printed] = init_printing();
         const std::string expected = "Unable to initialize SDL. (" + ml_error() + ")\n";
         std::fprintf(stderr, "result %d, printed [%s], expected [%s]\n", result, printed.c_str(),
                      expected.c_str());
@@ -148,16 +156,7 @@ TEST(MlInitDeathTest, ADriverThatShowsNothingCountsOnlyWhenAskedFor) {
             } else {
                 unsetenv("DISPLAY");
             }
-            std::fflush(stdout);
-            std::FILE* capture = std::tmpfile();
-            dup2(fileno(capture), STDOUT_FILENO);
-            const std::int32_t result = ml_init();
-            std::fflush(stdout);
-            std::rewind(capture);
-            std::string printed;
-            for (int ch = std::fgetc(capture); ch != EOF; ch = std::fgetc(capture)) {
-                printed.push_back(static_cast<char>(ch));
-            }
+            const auto [result, printed] = init_printing();
             std::fprintf(stderr, "result %d, printed [%s]\n", result, printed.c_str());
             std::_Exit(result == c.result && printed == c.printed ? 0 : 1);
         };
