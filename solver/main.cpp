@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/plan.hpp"
 #include "solver/replay.hpp"
 #include "solver/search.hpp"
 
@@ -28,12 +29,6 @@ constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 constexpr int status_interrupted = 130;
 
-// Beams grow fourfold from the first width to the last; the last is what memory allows
-// (about 100 bytes a state, four children each) beside other work on the machine.
-constexpr std::size_t first_width = 40'000;
-constexpr std::size_t last_width = 2'560'000;
-constexpr std::size_t ceiling_states = 3'000'000;
-
 constexpr const char* help_text =
     "usage: vantu-solve [--seconds S] [-j N] [--width W]\n"
     "       vantu-solve --check MOVES...\n"
@@ -44,7 +39,7 @@ constexpr const char* help_text =
     "best so far, the bound, states per second and the time; Ctrl-C stops the search and\n"
     "prints what it has.\n"
     "\n"
-    "  --seconds S    stop searching after S seconds (default: until the widest beam ends)\n"
+    "  --seconds S    search for S seconds (default: until the planned searches end)\n"
     "  -j N           search with N threads (default: every processor)\n"
     "  --width W      run one beam of width W instead of the growing ones\n"
     "  --check MOVES  replay MOVES from a new game and print the score, the moves that\n"
@@ -130,7 +125,7 @@ class ProgressLine {
                 last_states = states;
                 last_time = now;
             }
-            if (!tty_ && now - last_line < std::chrono::seconds(10)) {
+            if (!tty_ && now - last_line < std::chrono::seconds(5)) {
                 continue;
             }
             last_line = now;
@@ -193,35 +188,30 @@ int run_search(const Plan& plan) {
                 how = name + ", after " + at + " s";
             }
         };
-        SearchOptions beam{.width = plan.width,
-                           .merge = false,
-                           .ranking = Ranking::Ceiling,
-                           .weight = 0.05f,
-                           .threads = threads};
         if (plan.width != 0) {
-            run(beam, "beam of width " + std::to_string(plan.width));
+            run(growing_beam(plan.width, threads), "beam of width " + std::to_string(plan.width));
         } else {
             // Growing beams find good games soon; then every state is kept for as long as
             // there is room, for the ceiling; then the widest beams in a few orderings.
-            for (std::size_t w = first_width; w <= last_width / 4; w *= 4) {
-                beam.width = w;
-                run(beam, "beam of width " + std::to_string(w));
+            for (std::size_t w = first_width; w < last_width; w *= 4) {
+                run(growing_beam(w, threads), "beam of width " + std::to_string(w));
             }
-            run(SearchOptions{.merge = true,
-                              .prune = true,
-                              .prune_at = best.score,
-                              .threads = threads,
-                              .state_cap = ceiling_states},
-                "every state kept for the ceiling");
-            const std::array<std::pair<Ranking, float>, 4> orders{{{Ranking::Ceiling, 0.05f},
-                                                                   {Ranking::Score, 0},
-                                                                   {Ranking::Ceiling, 0.2f},
-                                                                   {Ranking::Potential, 0.05f}}};
-            for (const auto& [ranking, weight] : orders) {
-                beam.width = last_width;
-                beam.ranking = ranking;
-                beam.weight = weight;
-                run(beam, "beam of width " + std::to_string(last_width));
+            run(ceiling_search(best.score, threads), "every state kept for the ceiling");
+            for (const auto& [ranking, weight] : wide_orders) {
+                SearchOptions wide = growing_beam(last_width, threads);
+                wide.ranking = ranking;
+                wide.weight = weight;
+                run(wide, "beam of width " + std::to_string(last_width));
+            }
+            // With time to spare, more orderings of the widest beam: each weight keeps a
+            // different set of states where scores tie.
+            for (int round = 1;
+                 plan.seconds > 0 && !interrupted.load() && Clock::now() < control.deadline;
+                 ++round) {
+                SearchOptions wide = growing_beam(last_width, threads);
+                wide.ranking = round % 2 == 0 ? Ranking::Potential : Ranking::Ceiling;
+                wide.weight = 0.1f * static_cast<float>(round);
+                run(wide, "beam of width " + std::to_string(last_width));
             }
         }
     }

@@ -293,7 +293,6 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
         if (control.telemetry != nullptr) {
             control.telemetry->states.fetch_add(layer.size());
         }
-        publish_best(control, result.best.score);
         if (result.stopped) {
             return result;
         }
@@ -338,6 +337,8 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
         result.exact = result.bound == result.best.score;
         publish_bound(control, result.bound);
     }
+    // Only whole searches publish their best: a layer's best is a game cut short.
+    publish_best(control, result.best.score);
     return result;
 }
 
