@@ -32,7 +32,7 @@ Row timed(const std::string& name, const SearchOptions& o) {
 }
 
 void print(const Row& r) {
-    std::printf("| %-44s | %8.2f | %10.2f | %6d | %6d |\n", r.name.c_str(), r.seconds,
+    std::printf("| %-50s | %8.2f | %10.2f | %6d | %6d |\n", r.name.c_str(), r.seconds,
                 static_cast<double>(r.states) / r.seconds / 1e6, r.score, r.bound);
 }
 
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
         threads = static_cast<unsigned>(std::atoi(argv[2]));
     }
     std::printf("threads: %u\n\n", threads);
-    std::printf("| %-44s | %8s | %10s | %6s | %6s |\n", "search", "seconds", "Mstates/s", "score",
+    std::printf("| %-50s | %8s | %10s | %6s | %6s |\n", "search", "seconds", "Mstates/s", "score",
                 "bound");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(10, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(10, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(8, '-').c_str());
 

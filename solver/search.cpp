@@ -58,9 +58,15 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
                                      start.queue.size() - depth - 1);
     share.children.reserve((to - from) * 3);
     for (std::size_t i = from; i < to; ++i) {
-        if ((i - from) % 1024 == 0 && should_stop(control)) {
-            share.stopped = true;
-            return;
+        if ((i - from) % 1024 == 0) {
+            // The watcher's count moves as the work does, not a whole layer at a time.
+            if (control.telemetry != nullptr && i > from) {
+                control.telemetry->states.fetch_add(1024, std::memory_order_relaxed);
+            }
+            if (should_stop(control)) {
+                share.stopped = true;
+                return;
+            }
         }
         const Packed& parent = parents[i];
         unpack_into(parent, scratch);
@@ -291,7 +297,13 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
         }
         result.states += layer.size();
         if (control.telemetry != nullptr) {
-            control.telemetry->states.fetch_add(layer.size());
+            for (unsigned t = 0; t < threads; ++t) {
+                const std::size_t from = std::min(layer.size(), t * chunk);
+                const std::size_t to = std::min(layer.size(), from + chunk);
+                if (to > from) {
+                    control.telemetry->states.fetch_add((to - from - 1) % 1024 + 1);
+                }
+            }
         }
         if (result.stopped) {
             return result;
