@@ -1,0 +1,93 @@
+// The solver's speed beside the plain beam of width one million, measured in the same run.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "solver/plan.hpp"
+#include "solver/search.hpp"
+
+namespace {
+
+using namespace vantu;
+using namespace vantu::solve;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int32_t target = 1099;
+
+struct Row {
+    std::string name;
+    double seconds;
+    std::uint64_t states;
+    std::int32_t score;
+    std::int32_t bound;
+};
+
+Row timed(const std::string& name, const SearchOptions& o) {
+    const auto t0 = Clock::now();
+    const SearchResult r = search(initial_state(), o, {});
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return {name, s, r.states, r.best.score, r.bound};
+}
+
+void print(const Row& r) {
+    std::printf("| %-50s | %8.2f | %10.2f | %6d | %6d |\n", r.name.c_str(), r.seconds,
+                static_cast<double>(r.states) / r.seconds / 1e6, r.score, r.bound);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (argc == 3 && std::string(argv[1]) == "-j") {
+        threads = static_cast<unsigned>(std::atoi(argv[2]));
+    }
+    std::printf("threads: %u\n\n", threads);
+    std::printf("| %-50s | %8s | %10s | %6s | %6s |\n", "search", "seconds", "Mstates/s", "score",
+                "bound");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(8, '-').c_str(),
+                std::string(8, '-').c_str());
+
+    // The solver's growing beams, stopped at the first that reaches the target.
+    Row growing{"vantu-solve's growing beams, until 1099", 0, 0, 0, 0};
+    for (std::size_t w = first_width; w <= last_width; w *= 4) {
+        const Row r = timed("", growing_beam(w, threads));
+        growing.seconds += r.seconds;
+        growing.states += r.states;
+        growing.score = r.score;
+        growing.bound = r.bound;
+        growing.name = "vantu-solve's growing beams, until 1099 (" + std::to_string(w) + ")";
+        if (r.score >= target) {
+            break;
+        }
+    }
+    const Row plain = timed("plain beam, width 1 000 000, by score",
+                            {.width = 1'000'000, .merge = false, .threads = threads});
+    print(growing);
+    print(plain);
+    std::printf("\ntime to %d: %.1fx faster than the plain beam of width 1 000 000\n\n", target,
+                plain.seconds / growing.seconds);
+
+    // What each part contributes, at one width.
+    constexpr std::size_t w = 100'000;
+    const std::string at = ", width 100 000";
+    print(timed("by score" + at, {.width = w, .merge = false, .threads = threads}));
+    print(timed("by score, merged" + at, {.width = w, .merge = true, .threads = threads}));
+    print(timed("by score, one thread" + at, {.width = w, .merge = false, .threads = 1}));
+    print(timed("ties to the higher ceiling" + at, growing_beam(w, threads)));
+    print(timed("by potential" + at, {.width = w,
+                                      .merge = false,
+                                      .ranking = Ranking::Potential,
+                                      .weight = 0.05f,
+                                      .threads = threads}));
+    for (const std::size_t narrow : {10'000u, 20'000u, 40'000u}) {
+        print(timed("ties to the higher ceiling, width " + std::to_string(narrow),
+                    growing_beam(narrow, threads)));
+        print(timed("by score, width " + std::to_string(narrow),
+                    {.width = narrow, .merge = false, .threads = threads}));
+    }
+    print(timed("every state kept for the ceiling (3 000 000)", ceiling_search(target, threads)));
+    return 0;
+}

@@ -1,0 +1,71 @@
+// A game state packed into bit masks, small enough to hold millions of them during a search.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "game/game_state.hpp"
+
+namespace vantu::solve {
+
+__extension__ typedef unsigned __int128 Bits;
+
+inline constexpr Bits one_bit = 1;
+inline constexpr Bits all_squares = (one_bit << board_squares) - 1;
+
+// Bit i of kinds[k] is set when square i holds Cell k. The moves are the placements that led
+// here, two bits each (the Direction's code), the first placement in the lowest bits.
+struct Packed {
+    std::array<Bits, 4> kinds;
+    Bits moves;
+    std::int32_t score;
+    float rank;  // what the beam orders by; set by the search
+    std::uint8_t cursor;
+    std::uint8_t placed;
+};
+
+Bits occupied(const Packed& p);
+
+constexpr Bits column_mask(std::int32_t col) {
+    Bits m = 0;
+    for (std::int32_t row = 0; row < board_rows; ++row) {
+        m |= one_bit << (row * board_columns + col);
+    }
+    return m;
+}
+
+inline constexpr Bits first_column = column_mask(0);
+inline constexpr Bits last_column = column_mask(board_columns - 1);
+
+// The squares next to `squares` (up, down, left, right) that lie on the board.
+inline Bits neighbours(Bits squares) {
+    // A step right from the last column would wrap to the next row's first: masked out.
+    const Bits right = (squares << 1) & ~first_column;
+    const Bits left = (squares >> 1) & ~last_column;
+    return (right | left | (squares << board_columns) | (squares >> board_columns)) & all_squares;
+}
+
+inline int popcount(Bits b) {
+    return std::popcount(static_cast<std::uint64_t>(b)) +
+           std::popcount(static_cast<std::uint64_t>(b >> 64));
+}
+
+// The board, cursor and score of `state`; the moves are left empty.
+Packed pack(const GameState& state);
+
+// Writes the board, cursor and score of `p` into `state`, leaving its queue as it is.
+void unpack_into(const Packed& p, GameState& state);
+
+// The packed state after a placement from `before` that led to `after`. A placement changes
+// one square, the one the cursor moves to (make_move builds the new board with one set_square
+// there), so only that square is read; the tests compare this with pack(after) move by move.
+Packed after_placement(const Packed& before, const GameState& after);
+
+// The same board and cursor: the same future, whatever the scores.
+bool same_position(const Packed& a, const Packed& b);
+std::uint64_t position_hash(const Packed& p);
+
+Direction move_at(const Packed& p, int i);
+
+}  // namespace vantu::solve
