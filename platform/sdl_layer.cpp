@@ -51,9 +51,25 @@ Uint8* row_start(Surface surface, std::int32_t row) {
            static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(surface->pitch);
 }
 
+// Defaults for SDL, given before it starts and only where the player has set nothing, so a
+// value of the player's own still wins. On SDL 1.2 over SDL 2 (sdl12-compat) every frame is
+// presented through an SDL 2 renderer, OpenGL unless told otherwise; without a graphics card
+// that is Mesa's software rasteriser, which keeps a dozen threads and 90 MiB awake for a board
+// that changes four times a second. Its software renderer with no framebuffer acceleration
+// paints into the X11 shared-memory image instead: the same pixels, a third of the start-up,
+// two or three threads. The game never plays sound, yet SDL_INIT_AUDIO makes SDL 2 start a sound
+// driver; the dummy one opens nothing, so no hot-plug thread runs and a machine without any
+// sound system still starts. Classic SDL 1.2 reads none of these names.
+void set_sdl_defaults() {
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
 }  // namespace
 
 std::int32_t ml_init() {
+    set_sdl_defaults();
     if (SDL_Init(kInitFlags) < 0) {
         std::printf("Unable to initialize SDL. (%s)\n", SDL_GetError());
         return 0;
