@@ -18,6 +18,7 @@
 #include "assets/ppm.hpp"
 #include "assets/surfaces.hpp"
 #include "bench/checks.hpp"
+#include "bench/full_board.hpp"
 #include "bench/pictures.hpp"
 #include "game/game_state.hpp"
 #include "platform/sdl_layer.hpp"
@@ -88,23 +89,6 @@ struct Scene {
     Highlight highlight;
 };
 
-// Every square filled, a highlighted group of 24, the cursor shown, ten queued pieces and a
-// five-digit score: the most a frame ever draws.
-GameState full_board() {
-    GameState state = initial_state();
-    for (std::int32_t i = 0; i < board_squares; ++i) {
-        const std::int32_t row = i / board_columns;
-        const std::int32_t col = i % board_columns;
-        const bool grouped = row >= 4 && row < 8 && col >= 3 && col < 9;
-        state.board = set_square(
-            state.board, i, Cell{static_cast<std::uint8_t>(grouped ? 1 : (row + 2 * col) % 4)});
-    }
-    state.cursor_row = 5;
-    state.cursor_col = 4;
-    state.score = 12345;
-    return state;
-}
-
 const Scene& scene() {
     static const Scene made = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -118,11 +102,7 @@ const Scene& scene() {
         s.game = DrawContext{game_surface_from(font), game_surface_from(tiles), screen, 1};
         s.reference = DrawContext{layer_surface_from(font), layer_surface_from(tiles), screen, 1};
         s.state = full_board();
-        for (std::int32_t row = 4; row < 8; ++row) {
-            for (std::int32_t col = 3; col < 9; ++col) {
-                s.highlight.push_back(Position{row, col});
-            }
-        }
+        s.highlight = full_board_group();
         return s;
     }();
     return made;
