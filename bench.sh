@@ -103,7 +103,7 @@ run_all() {
             "$build/bench/present_probe" "$label/$name" "$pictures" 500
         measure "the input probe ($label, $name)" "$probe" "${env_of[@]}" "${with[@]}" -- \
             "$build/bench/input_probe" "$label/$name" "$build/app/vantu-game" "$pictures" \
-            "$build/bench/libkey_count.so" 20000 250 500 750 1000 1500 2000 3000
+            "$build/bench/libkey_count.so" 20000 250 500 750 1000 1500 2000 3000 4500
     done
     measure "the start-up and idle probe of the SDL_WaitEvent build ($label)" "$probe" \
         "${player[@]}" "${with[@]}" -- "$build/bench/process_probe" "$label/sdlwait" \
