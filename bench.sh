@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the release programs and prints one table: the load path, a frame, the rules, start-up
-# and idling, each beside its baseline, with the goals and whether they hold.
+# Builds the release programs and prints one table: the load path, a frame, the rules, the
+# present under X, start-up, idling and input throughput, each beside its peer, with the goals.
 #
 #   ./bench.sh            on the SDL 1.2 the project installs (sdl12-compat)
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
 #                         and loaded only by these runs; nothing installed is changed
 #
 # It builds in its own folder, build/bench (VANTU_BENCH_BUILD names another), without the tests.
+# The game is measured in the player's environment (no SDL or Mesa variable set), and beside it
+# with the variables that once kept the figures down and with the player forcing OpenGL.
 source "$(dirname "$0")/scripts/common.sh"
 
 classic=0
@@ -18,16 +20,21 @@ esac
 
 sdl=$(sdl_package)
 # shellcheck disable=SC2206
-packages=("${build_packages[@]}" $sdl libx11-dev libbenchmark-dev libsdl-image1.2-dev
-    libnetpbm-dev xvfb python3)
+packages=("${build_packages[@]}" $sdl libx11-dev libxtst-dev libbenchmark-dev
+    libsdl-image1.2-dev libnetpbm-dev xvfb python3)
 ensure_packages "${packages[@]}"
 
+# Where this system keeps its libraries, for the classic SDL unpacked below.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null) ||
+    multiarch=$("${CXX:-c++}" -print-multiarch 2>/dev/null) || multiarch=""
+[ -n "$multiarch" ] || die "neither dpkg-architecture nor the compiler names the library folder"
+
 build=${VANTU_BENCH_BUILD:-$repo_root/build/bench}
-cd "$repo_root"
+cd "$repo_root" || exit
 run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTU_BUILD_TESTS=OFF
 run_step "build $build" cmake --build "$build" --target vantu-game vantu_bench process_probe \
-    vantu-game-sdlwait write_sheets
+    present_probe input_probe key_count vantu-game-sdlwait write_sheets
 [ -x "$build/bench/vantu_bench" ] || die "Google Benchmark was not found, so nothing was built to run"
 
 out="$build/bench-results"
@@ -42,41 +49,82 @@ if [ ! -f "$pictures/tiles.ppm" ] || [ ! -f "$pictures/vemo.ppm" ]; then
     "$build/bench/write_sheets" "$pictures"
 fi
 
-# The frame is painted with the same pictures the program shows.
-export VANTU_BENCH_PICTURES="$pictures"
-# Mesa's helper threads and a missing sound device would otherwise count as the game's.
-export LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy
+# The player's environment: none of the variables that steer SDL or Mesa.
+player=(env)
+while IFS= read -r name; do
+    case $name in SDL_* | LP_* | MESA_* | GALLIUM_* | LIBGL_*) player+=(-u "$name") ;; esac
+done < <(compgen -e)
+# Mesa's helper threads and a sound device left out, as the figures were once taken.
+controlled=("${player[@]}" LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy)
+# A player who asks SDL for its OpenGL renderer.
+opengl=("${player[@]}" SDL_RENDER_DRIVER=opengl)
 
-# run_all <label> [library folder]: every timing and the probe of both waits, on one SDL.
+# measure <what> <results file> <environment...> -- <command...>: a failed run ends the script.
+measure() {
+    local what=$1 file=$2; shift 2
+    local environment=()
+    while [ "$1" != "--" ]; do environment+=("$1"); shift; done
+    shift
+    if ! "${environment[@]}" "$@" >>"$file" 2>"$file.err"; then
+        printf 'error: %s failed; the last lines of its output:\n' "$what" >&2
+        tail -n 25 "$file.err" >&2
+        exit 1
+    fi
+}
+
+# run_all <label> [library folder]: every timing and probe on one SDL.
 run_all() {
-    local label=$1 libs=${2:-}
-    say "Measuring on $label SDL (about a minute)..."
-    env ${libs:+LD_LIBRARY_PATH="$libs"} "$build/bench/vantu_bench" \
-        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_min_time=0.3 --benchmark_format=json \
-        --benchmark_out="$out/$label-bench.json" --benchmark_out_format=json \
-        >/dev/null 2>"$out/$label-checks.txt" || true
-    env ${libs:+LD_LIBRARY_PATH="$libs"} "$build/bench/process_probe" "$label/ml_waitevent" \
-        "$build/app/vantu-game" "$pictures" 10 5 >>"$out/$label-probe.jsonl" 2>/dev/null ||
-        say "warning: the probe of the game failed on $label SDL"
-    env ${libs:+LD_LIBRARY_PATH="$libs"} "$build/bench/process_probe" "$label/SDL_WaitEvent" \
-        "$build/bench/vantu-game-sdlwait" "$pictures" 10 5 >>"$out/$label-probe.jsonl" \
-        2>/dev/null || say "warning: the probe of the SDL_WaitEvent build failed on $label SDL"
+    local label=$1 libs=${2:-} with=()
+    [ -n "$libs" ] && with=(LD_LIBRARY_PATH="$libs")
+    local probe="$out/$label-probe.jsonl"
+    say "Measuring on $label SDL (a few minutes)..."
+    # The timings on SDL's dummy driver, which reads none of the variables but the sheets' folder.
+    measure "the benchmarks on $label SDL" "$out/$label-bench.json" \
+        "${controlled[@]}" "${with[@]}" VANTU_BENCH_PICTURES="$pictures" -- \
+        "$build/bench/vantu_bench" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_min_time=0.3 \
+        --benchmark_format=json
+    mv "$out/$label-bench.json.err" "$out/$label-checks.txt"
+
+    local environments=(player)
+    [ "$label" = compat ] && environments+=(controlled opengl)
+    local name env_of=()
+    for name in "${environments[@]}"; do
+        case $name in
+            player) env_of=("${player[@]}") ;;
+            controlled) env_of=("${controlled[@]}") ;;
+            opengl) env_of=("${opengl[@]}") ;;
+        esac
+        measure "the start-up and idle probe ($label, $name)" "$probe" "${env_of[@]}" \
+            "${with[@]}" -- "$build/bench/process_probe" "$label/$name" "$build/app/vantu-game" \
+            "$pictures" 10 5
+        [ "$name" = controlled ] && continue
+        measure "the present probe ($label, $name)" "$probe" "${env_of[@]}" "${with[@]}" -- \
+            "$build/bench/present_probe" "$label/$name" "$pictures" 500
+        measure "the input probe ($label, $name)" "$probe" "${env_of[@]}" "${with[@]}" -- \
+            "$build/bench/input_probe" "$label/$name" "$build/app/vantu-game" "$pictures" \
+            "$build/bench/libkey_count.so" 20000 250 500 750 1000 1500 2000 3000 4500
+    done
+    measure "the start-up and idle probe of the SDL_WaitEvent build ($label)" "$probe" \
+        "${player[@]}" "${with[@]}" -- "$build/bench/process_probe" "$label/sdlwait" \
+        "$build/bench/vantu-game-sdlwait" "$pictures" 10 5
 }
 
 labels=(compat)
 run_all compat
 if [ "$classic" -eq 1 ]; then
     classic_dir="$build/classic-sdl"
-    if [ ! -e "$classic_dir/root/usr/lib/x86_64-linux-gnu/libSDL-1.2.so.0" ]; then
+    classic_libs="$classic_dir/root/usr/lib/$multiarch"
+    if [ ! -e "$classic_libs/libSDL-1.2.so.0" ]; then
         mkdir -p "$classic_dir"
         (cd "$classic_dir" && run_step "download classic SDL" apt-get download libsdl1.2debian libcaca0)
         for deb in "$classic_dir"/*.deb; do
             dpkg-deb -x "$deb" "$classic_dir/root"
         done
+        [ -e "$classic_libs/libSDL-1.2.so.0" ] || die "no classic SDL in $classic_libs"
     fi
     labels+=(classic)
-    run_all classic "$classic_dir/root/usr/lib/x86_64-linux-gnu"
+    run_all classic "$classic_libs"
 fi
 
 python3 "$repo_root/bench/report.py" "$out" "${labels[@]}"

@@ -18,6 +18,7 @@
 #include "assets/ppm.hpp"
 #include "assets/surfaces.hpp"
 #include "bench/checks.hpp"
+#include "bench/full_board.hpp"
 #include "bench/pictures.hpp"
 #include "game/game_state.hpp"
 #include "platform/sdl_layer.hpp"
@@ -40,8 +41,8 @@ namespace vantu::bench {
 
 namespace {
 
-constexpr std::int32_t kWidth = 640;
-constexpr std::int32_t kHeight = 480;
+constexpr std::int32_t screen_width = 640;
+constexpr std::int32_t screen_height = 480;
 
 Surface layer_surface_from(const std::string& text) {
     const PpmImage image = parse_ppm(text, charspec(" \t\n\r\v"));
@@ -88,23 +89,6 @@ struct Scene {
     Highlight highlight;
 };
 
-// Every square filled, a highlighted group of 24, the cursor shown, ten queued pieces and a
-// five-digit score: the most a frame ever draws.
-GameState full_board() {
-    GameState state = initial_state();
-    for (std::int32_t i = 0; i < board_squares; ++i) {
-        const std::int32_t row = i / board_columns;
-        const std::int32_t col = i % board_columns;
-        const bool grouped = row >= 4 && row < 8 && col >= 3 && col < 9;
-        state.board = set_square(
-            state.board, i, Cell{static_cast<std::uint8_t>(grouped ? 1 : (row + 2 * col) % 4)});
-    }
-    state.cursor_row = 5;
-    state.cursor_col = 4;
-    state.score = 12345;
-    return state;
-}
-
 const Scene& scene() {
     static const Scene made = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -112,29 +96,25 @@ const Scene& scene() {
             std::abort();
         }
         Scene s;
-        Surface screen = ml_makescreen(kWidth, kHeight);
+        Surface screen = ml_makescreen(screen_width, screen_height);
         const std::string font = sheet_text("vemo.ppm", font_sheet_text);
         const std::string tiles = sheet_text("tiles.ppm", tile_sheet_text);
         s.game = DrawContext{game_surface_from(font), game_surface_from(tiles), screen, 1};
         s.reference = DrawContext{layer_surface_from(font), layer_surface_from(tiles), screen, 1};
         s.state = full_board();
-        for (std::int32_t row = 4; row < 8; ++row) {
-            for (std::int32_t col = 3; col < 9; ++col) {
-                s.highlight.push_back(Position{row, col});
-            }
-        }
+        s.highlight = full_board_group();
         return s;
     }();
     return made;
 }
 
 std::vector<std::uint32_t> screen_words(Surface screen) {
-    std::vector<std::uint32_t> words(static_cast<std::size_t>(kWidth * kHeight));
-    for (std::int32_t y = 0; y < kHeight; ++y) {
-        std::memcpy(&words[static_cast<std::size_t>(y * kWidth)],
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(screen_width * screen_height));
+    for (std::int32_t y = 0; y < screen_height; ++y) {
+        std::memcpy(&words[static_cast<std::size_t>(y * screen_width)],
                     static_cast<const std::uint8_t*>(screen->pixels) +
                         static_cast<std::ptrdiff_t>(y) * screen->pitch,
-                    kWidth * sizeof(std::uint32_t));
+                    screen_width * sizeof(std::uint32_t));
     }
     return words;
 }
@@ -214,7 +194,7 @@ void BM_FrameWhole(benchmark::State& state) {
 BENCHMARK(BM_FrameWhole)->Name("frame/redraw")->UseRealTime();
 
 void BM_Memset(benchmark::State& state) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kWidth * kHeight * 4));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(screen_width * screen_height * 4));
     int value = 0;
     for (auto _ : state) {
         std::memset(bytes.data(), ++value & 0x7F, bytes.size());

@@ -28,7 +28,7 @@ namespace vantu::bench {
 
 namespace {
 
-constexpr std::uint32_t kTransparentColour = 0xFF00FFFF;
+constexpr std::uint32_t transparent_colour = 0xFF00FFFF;
 
 struct Picture {
     std::int32_t width;
@@ -53,7 +53,7 @@ std::vector<std::uint32_t> game_pixels(const std::string& text) {
     const PpmImage image = parse_ppm(text, separators());
     std::vector<std::uint32_t> pixels = cook(image.samples);
     for (auto& pixel : pixels) {
-        if (pixel == kTransparentColour) {
+        if (pixel == transparent_colour) {
             pixel = 0;
         }
     }
@@ -68,7 +68,7 @@ bool game_matches(std::span<const std::uint32_t> pixels, std::span<const std::ui
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const std::uint32_t word = 0xFF000000u | std::uint32_t{rgb[3 * i]} << 16 |
                                    std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-        if (pixels[i] != (word == kTransparentColour ? 0 : word)) {
+        if (pixels[i] != (word == transparent_colour ? 0 : word)) {
             return false;
         }
     }

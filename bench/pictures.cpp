@@ -8,7 +8,7 @@ namespace vantu::bench {
 
 namespace {
 
-constexpr std::uint32_t kSeed = 20240611;
+constexpr std::uint32_t picture_seed = 20240611;
 
 void append_pixel(std::string& text, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     text += std::to_string(r);
@@ -42,7 +42,7 @@ std::string sheet_text(std::int32_t width, std::int32_t height, OpaqueAt opaque_
 }  // namespace
 
 std::vector<std::uint8_t> p3_samples(std::int32_t width, std::int32_t height) {
-    std::mt19937 random(kSeed);
+    std::mt19937 random(picture_seed);
     std::vector<std::uint8_t> samples;
     samples.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     for (std::int64_t i = 0; i < std::int64_t{width} * height; ++i) {

@@ -1,12 +1,10 @@
 // The real program under its own Xvfb: exec to first frame, and a quiet stretch of idling.
 //
 // Usage: process_probe <label> <program> <folder with the pictures> <idle seconds> <starts>
-// Prints one JSON object per line: the start-up times, then the idle figures.
+// Prints one JSON object per line: the start-up times, then the idle figures. The program runs
+// in this probe's own environment, so the caller chooses it.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dirent.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,84 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/perf/xvfb_server.hpp"
+#include "bench/game_window.hpp"
+#include "support/xvfb_server.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr unsigned long kBackdrop = 0x777777;
-
-double ms_between(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-pid_t launch(const std::string& program, const std::string& folder) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void end(pid_t pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// The game's window: a child of the root with the game's caption that is viewable, or 0.
-Window game_window(Display* display) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes{};
-            if (XFetchName(display, children[i], &name) != 0 && name != nullptr &&
-                std::string(name) == "Vantu Game" &&
-                XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
-        }
-        XFree(children);
-    }
-    return found;
-}
-
-// Looks every 0.2 ms for the program's window and then for the backdrop grey in it: the first
-// frame as the X server has it. Gives the moments of both, or false after 20 s.
-bool first_frame(Display* display, Clock::time_point& mapped, Clock::time_point& shown) {
-    const auto give_up = Clock::now() + std::chrono::seconds(20);
-    Window window = 0;
-    while (Clock::now() < give_up) {
-        if (window == 0 && (window = game_window(display)) != 0) {
-            mapped = Clock::now();
-        }
-        if (window != 0) {
-            // A window not yet drawable gives an error, which is ignored; the next look retries.
-            XImage* image = XGetImage(display, window, 2, 2, 1, 1, AllPlanes, ZPixmap);
-            if (image != nullptr) {
-                const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-                XDestroyImage(image);
-                if (pixel == kBackdrop) {
-                    shown = Clock::now();
-                    return true;
-                }
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
+using namespace vantu::bench;
 
 struct TaskSample {
     std::string name;
@@ -172,6 +98,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[3];
     const int idle_seconds = std::atoi(argv[4]);
     const int starts = std::atoi(argv[5]);
+    const std::vector<std::string> environment = environment_now();
 
     vantu::testing::XvfbServer server;
     if (server.display().empty()) {
@@ -189,10 +116,10 @@ int main(int argc, char** argv) {
     std::vector<double> to_frame;
     for (int i = 0; i <= starts; ++i) {
         const auto exec_at = Clock::now();
-        const pid_t pid = launch(program, folder);
+        const pid_t pid = launch(program, folder, environment);
         Clock::time_point mapped;
         Clock::time_point shown;
-        if (!first_frame(display, mapped, shown)) {
+        if (first_frame(display, mapped, shown) == 0) {
             std::fprintf(stderr, "process_probe: %s showed no first frame\n", program.c_str());
             end(pid);
             return 1;
@@ -230,10 +157,7 @@ int main(int argc, char** argv) {
             to_frame.push_back(ms_between(exec_at, shown));
         }
         end(pid);
-        // Until the old window is gone, it would pass for the next start's.
-        while (game_window(display) != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        wait_gone(display);
     }
     std::sort(to_map.begin(), to_map.end());
     std::sort(to_frame.begin(), to_frame.end());

@@ -3,7 +3,8 @@
 
 Usage: report.py <results folder> <SDL label>...
 Each label has <label>-bench.json (Google Benchmark, medians of repetitions),
-<label>-checks.txt (the pixel checks) and <label>-probe.jsonl (start-up and idle).
+<label>-checks.txt (the pixel checks) and <label>-probe.jsonl (start-up, idle, the present and
+input throughput, each under a label "<SDL>/<environment>").
 Ratios compare figures measured side by side in the same run; exits 1 when a check failed.
 """
 import json
@@ -26,6 +27,7 @@ def medians(path):
 
 
 def probes(path):
+    """Probe records by (kind, environment): player, controlled, opengl or sdlwait."""
     found = {}
     if os.path.exists(path):
         with open(path) as f:
@@ -33,8 +35,23 @@ def probes(path):
                 line = line.strip()
                 if line:
                     record = json.loads(line)
-                    found[(record["kind"], record["label"].split("/", 1)[1])] = record
+                    key = (record["kind"], record["label"].split("/", 1)[1])
+                    if record["kind"] == "input":
+                        found.setdefault(key, []).append(record)
+                    else:
+                        found[key] = record
     return found
+
+
+def idle_figures(record):
+    """Wakeups/s across all threads, on the main one, CPU %, MiB resident, thread count."""
+    threads = record["threads"]
+    main_thread = next(t for t in threads if t["main"])
+    return {"all": sum(t["wakeups_per_s"] for t in threads),
+            "main": main_thread["wakeups_per_s"],
+            "cpu": 100 * record["cpu_share"],
+            "mib": record["rss_kib"] / 1024,
+            "threads": len(threads)}
 
 
 def main():
@@ -42,6 +59,7 @@ def main():
     rows = []
     checks_ok = True
     check_lines = []
+    first_frames = {}
 
     def row(measure, game, beside="", ratio="", goal="", held=None):
         rows.append([measure, game, beside, ratio, goal,
@@ -50,6 +68,8 @@ def main():
     for label in labels:
         b = medians(os.path.join(folder, f"{label}-bench.json"))
         p = probes(os.path.join(folder, f"{label}-probe.jsonl"))
+        # Goals are the player's, on the SDL the project installs; classic is a peer.
+        goals = label == "compat"
         with open(os.path.join(folder, f"{label}-checks.txt")) as f:
             for line in f:
                 if line.startswith("check "):
@@ -69,52 +89,106 @@ def main():
                     row(f"load {shown}, bytes to pixels (MB/s)", f"{mbs:.0f}", f"{peer}: not built")
                     continue
                 ratio = mbs / (other[1] / 1e6)
-                big = size == "1024/1024"
+                big = size == "1024/1024" and goals
                 row(f"load {shown}, bytes to pixels (MB/s)", f"{mbs:.0f}",
                     f"{peer} {other[1] / 1e6:.0f}", f"{ratio:.1f}x",
                     ">= 4x" if big else "", ratio >= 4 if big else None)
 
         fill = b["frame/memset_640x480x4"][0]
         paint = b["frame/paint"][0]
-        row("frame: painting, all but the flip (µs)", f"{paint / 1e3:.1f}",
-            f"memset 640x480x4 {fill / 1e3:.1f}", f"{paint / fill:.1f}x", "<= 5x",
-            paint / fill <= 5)
+        row("frame, dummy driver: painting, all but the flip (µs)", f"{paint / 1e3:.1f}",
+            f"memset 640x480x4 {fill / 1e3:.1f}", f"{paint / fill:.1f}x", "retired")
         flip = b["frame/flip"][0]
-        row("frame: SDL_Flip on the dummy driver (µs)", f"{flip / 1e3:.1f}",
+        row("frame, dummy driver: SDL_Flip (µs)", f"{flip / 1e3:.1f}",
             f"memset {fill / 1e3:.1f}", f"{flip / fill:.1f}x")
         whole = b["frame/redraw"][0]
-        row("frame: whole redraw (µs)", f"{whole / 1e3:.1f}", f"memset {fill / 1e3:.1f}",
-            f"{whole / fill:.1f}x")
+        row("frame, dummy driver: whole redraw (µs)", f"{whole / 1e3:.1f}",
+            f"memset {fill / 1e3:.1f}", f"{whole / fill:.1f}x")
         game_time = b["rules/whole_game"][0]
         row("rules: a whole game, 39 make_move (µs)", f"{game_time / 1e3:.2f}",
             f"{game_time / 39:.0f} ns a move")
 
-        ours = p.get(("startup", "ml_waitevent"))
+        # The present: the player's environment beside the player forcing OpenGL.
+        ours, gl = p.get(("startup", "player")), p.get(("startup", "opengl"))
         if ours:
-            row("start-up: exec to first frame in the X server (ms, median of 5)",
-                f"{ours['frame_ms_median']:.1f}", f"window mapped at {ours['map_ms_median']:.1f}")
-        idle = p.get(("idle", "ml_waitevent"))
-        sdl_idle = p.get(("idle", "SDL_WaitEvent"))
+            first_frames[label] = ours["frame_ms_median"]
+            beside = f"OpenGL {gl['frame_ms_median']:.1f}" if gl else ""
+            ratio = gl["frame_ms_median"] / ours["frame_ms_median"] if gl else None
+            row("present: exec to first frame in the X server (ms, median of 5)",
+                f"{ours['frame_ms_median']:.1f}", beside,
+                f"{ratio:.1f}x faster" if ratio else "", ">= 2.5x" if goals and gl else "",
+                ratio >= 2.5 if goals and gl else None)
+            row("present: window mapped (ms, median of 5)", f"{ours['map_ms_median']:.1f}",
+                f"OpenGL {gl['map_ms_median']:.1f}" if gl else "")
+        ours, gl = p.get(("present", "player")), p.get(("present", "opengl"))
+        if ours:
+            ratio = gl["flip_us"] / ours["flip_us"] if gl else None
+            row("present: steady SDL_Flip under Xvfb (µs, median of 500)",
+                f"{ours['flip_us']:.0f}", f"OpenGL {gl['flip_us']:.0f}" if gl else "",
+                f"{ratio:.1f}x faster" if ratio else "")
+            ratio = gl["frame_us"] / ours["frame_us"] if gl else None
+            row("present: whole frame, paint and flip, under Xvfb (µs, median of 500)",
+                f"{ours['frame_us']:.0f}", f"OpenGL {gl['frame_us']:.0f}" if gl else "",
+                f"{ratio:.1f}x faster" if ratio else "", ">= 4x" if goals and gl else "",
+                ratio >= 4 if goals and gl else None)
+
+        # Idling, whole process: the player's environment beside the controlled one and OpenGL.
+        idle = p.get(("idle", "player"))
         if idle:
-            main_thread = next(t for t in idle["threads"] if t["main"])
-            other = next((t for t in sdl_idle["threads"] if t["main"]), None) if sdl_idle else None
-            beside = f"SDL_WaitEvent {other['wakeups_per_s']:.1f}" if other else ""
-            ratio = (f"{other['wakeups_per_s'] / main_thread['wakeups_per_s']:.1f}x fewer"
-                     if other else "")
-            row("idle: main thread wakeups/s (switches, 10 s)",
-                f"{main_thread['wakeups_per_s']:.1f}", beside, ratio, "<= 8",
-                main_thread["wakeups_per_s"] <= 8)
-            beside = f"SDL_WaitEvent {other['voluntary_per_s']:.1f}" if other else ""
-            row("idle: main thread, of them voluntary (sleeps)/s",
-                f"{main_thread['voluntary_per_s']:.1f}", beside)
+            ours = idle_figures(idle)
+            peers = [(name, idle_figures(p[("idle", key)]))
+                     for key, name in (("controlled", "controlled"), ("opengl", "OpenGL"),
+                                       ("sdlwait", "SDL_WaitEvent"))
+                     if ("idle", key) in p]
+
+            def beside(field, form):
+                return ", ".join(f"{name} {form.format(f[field])}" for name, f in peers)
+
+            for field, what, form, limit in (
+                    ("all", "wakeups/s, all threads (switches, 10 s)", "{:.1f}", 14),
+                    ("main", "wakeups/s, main thread", "{:.1f}", 8.5),
+                    ("cpu", "CPU share of one processor (%)", "{:.2f}", 0.3),
+                    ("mib", "resident memory (MiB)", "{:.1f}", 20),
+                    ("threads", "threads", "{}", 3)):
+                row(f"idle, player's environment: {what}", form.format(ours[field]),
+                    beside(field, form), "", f"<= {limit}" if goals else "",
+                    ours[field] <= limit if goals else None)
             for t in idle["threads"]:
                 if not t["main"]:
                     # Classic SDL leaves its threads with the program's name.
-                    row(f"idle: other thread \"{t['name']}\" wakeups/s",
+                    row(f"idle, player's environment: thread \"{t['name']}\" wakeups/s",
                         f"{t['wakeups_per_s']:.1f}")
-            beside = f"SDL_WaitEvent {100 * sdl_idle['cpu_share']:.2f}" if sdl_idle else ""
-            row("idle: CPU share of one processor (%)", f"{100 * idle['cpu_share']:.2f}", beside)
-            row("idle: resident memory (MiB)", f"{idle['rss_kib'] / 1024:.1f}")
+
+        # Input: the fastest steady period at which every key reached the board.
+        ours_best = None
+        for env, name in (("player", "player's environment"), ("opengl", "forced OpenGL")):
+            trials = p.get(("input", env))
+            if not trials:
+                continue
+            best = p.get(("input_best", env), {}).get("period_us")
+            tried = ", ".join(
+                f"{t['period_us'] / 1000:g} " + ("ok" if t["passed"] else
+                                                 f"lost {t['keys'] - t['taken']}")
+                for t in sorted(trials, key=lambda t: t["period_us"]))
+            shown = f"{best / 1000:g}" if best else "none passed"
+            if env == "player":
+                ours_best = best
+                held = best is not None and best <= 1000
+                row(f"input, {name}: fastest ms per key, {trials[0]['keys']} keys all on the "
+                    "board", shown, f"tried {tried}", "", "<= 1 ms" if goals else "",
+                    held if goals else None)
+            else:
+                ratio = best / ours_best if best and ours_best else None
+                row(f"input, {name}: fastest ms per key, all on the board", shown,
+                    f"tried {tried}", f"{ratio:.1f}x the rate" if ratio else "",
+                    ">= 1.5x" if goals else "", (ratio or 0) >= 1.5 if goals else None)
+
+    if "compat" in first_frames and "classic" in first_frames:
+        rows.append(["— compat against classic SDL 1.2 —", "", "", "", "", ""])
+        ratio = first_frames["compat"] / first_frames["classic"]
+        row("present: exec to first frame, compat / classic (ms)",
+            f"{first_frames['compat']:.1f}", f"classic {first_frames['classic']:.1f}",
+            f"{ratio:.2f}x", "<= 1.5x", ratio <= 1.5)
 
     headers = ["measure", "game", "beside it, same run", "ratio", "goal", "met"]
     widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]

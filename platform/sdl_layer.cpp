@@ -51,6 +51,21 @@ Uint8* row_start(Surface surface, std::int32_t row) {
            static_cast<std::ptrdiff_t>(row) * static_cast<std::ptrdiff_t>(surface->pitch);
 }
 
+// Defaults for SDL, given before it starts and only where the player has set nothing, so a
+// value of the player's own still wins. On SDL 1.2 over SDL 2 (sdl12-compat) every frame is
+// presented through an SDL 2 renderer, OpenGL unless told otherwise; without a graphics card
+// that is Mesa's software rasteriser, which keeps a dozen threads and 90 MiB awake for a board
+// that changes four times a second. Its software renderer with no framebuffer acceleration
+// paints into the X11 shared-memory image instead: the same pixels, a third of the start-up,
+// two or three threads. The game never plays sound, yet SDL_INIT_AUDIO makes SDL 2 start a sound
+// driver; the dummy one opens nothing, so no hot-plug thread runs and a machine without any
+// sound system still starts. Classic SDL 1.2 reads none of these names.
+void set_sdl_defaults() {
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
 // Without a display SDL may fall back to a video driver that draws into memory only: it starts,
 // and the game would run unseen for ever. Such a driver counts as a failed start unless the
 // environment asked SDL for it by name (as the tests do with "dummy").
@@ -67,6 +82,7 @@ bool shows_nothing_unasked() {
 }  // namespace
 
 std::int32_t ml_init() {
+    set_sdl_defaults();
     if (SDL_Init(init_flags) < 0) {
         std::printf("Unable to initialize SDL. (%s)\n", SDL_GetError());
         return 0;

@@ -23,8 +23,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 import game_run  # noqa: E402
-# xwd_to_rgb and GAME_SANITIZER_ENV stay importable from here for the tests built on these.
-from xserver import XServer, xwd_to_rgb  # noqa: E402,F401
+from xserver import XServer, xwd_to_rgb  # noqa: E402
 
 GAME = os.environ.get("VANTU_GAME", "")
 FRAME_DUMP = os.environ.get("VANTU_FRAME_DUMP", "")
@@ -35,7 +34,6 @@ WIDTH, HEIGHT = 640, 480
 FRAME_BYTES = WIDTH * HEIGHT * 3
 POLL = 0.03
 WAIT = 15.0
-GAME_SANITIZER_ENV = game_run.SANITIZER_OPTIONS
 
 
 def wait_for(probe, what, timeout=WAIT):
