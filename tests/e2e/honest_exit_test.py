@@ -147,8 +147,9 @@ class NoticeEndsWithTheGame(GameRun):
                                     stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                     preexec_fn=plain_signals)
         self.addCleanup(lambda: game.poll() is None and (game.kill(), game.wait()))
-        self.assertIsNotNone(self.x.wait_window("message", lambda: game.poll() is None, WAIT),
-                             "the notice never showed")
+        if self.x.wait_window("message", lambda: game.poll() is None, WAIT) is None:
+            self.fail(f"the notice never showed; status {game.poll()}, stdout "
+                      f"{self.out.read_bytes()!r}, stderr {self.err.read_bytes()!r}")
         dialogs = children(game.pid)
         self.assertEqual(len(dialogs), 1, dialogs)
         return game, dialogs[0]
