@@ -23,6 +23,12 @@ namespace vantu::solve {
 // also a relaxed game, so it earns no more.
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
 
+// The part of future_bound that the `pieces` pieces of one kind still to come add, where
+// `mine` holds that kind's squares. future_bound is the sum of this over the four kinds, so a
+// placement changes only its own kind's part and the parts of kinds with a square next to the
+// landing square (the only groups that can have lost an empty neighbour).
+std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces);
+
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.
 float potential(const Packed& p, std::span<const Cell> rest);

@@ -1,0 +1,215 @@
+// The depth-first proof of a bound, in threads, and the descent from one bound to the next.
+#include "solver/bound.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "game/rules.hpp"
+#include "solver/outlook.hpp"
+
+namespace vantu::solve {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::array<Direction, 4> directions{Direction::Left, Direction::Down, Direction::Right,
+                                              Direction::Up};
+
+// A state on the walk with the four parts of its ceiling, one per kind (see kind_bound).
+struct Node {
+    GameState state;
+    Packed packed;
+    std::array<std::int32_t, 4> counts;  // pieces of each kind still to come
+    std::array<std::int32_t, 4> parts;
+
+    std::int32_t ceiling() const {
+        return packed.score + parts[0] + parts[1] + parts[2] + parts[3];
+    }
+};
+
+Node root_node(const GameState& start) {
+    Node n{start, pack(start), {}, {}};
+    for (const Cell c : start.queue) {
+        ++n.counts[static_cast<std::size_t>(c) & 3];
+    }
+    const Bits empty = ~occupied(n.packed) & all_squares;
+    for (std::size_t k = 0; k < 4; ++k) {
+        n.parts[k] = kind_bound(n.packed.kinds[k], empty, n.counts[k]);
+    }
+    return n;
+}
+
+// The child after a placement `d` from `parent`, or false when `d` places nothing. Only the
+// parts that the landing square can change are worked out again.
+bool child_of(const Node& parent, Direction d, Node& child) {
+    MoveResult r = make_move(d, parent.state);
+    if (r.state.queue.size() == parent.state.queue.size()) {
+        return false;
+    }
+    const std::size_t depth = parent.packed.placed;
+    const auto kind = static_cast<std::size_t>(parent.state.queue.front()) & 3;
+    child.packed = after_placement(parent.packed, r.state);
+    child.packed.moves = parent.packed.moves | (Bits{static_cast<std::uint8_t>(d)} << (2 * depth));
+    child.packed.placed = static_cast<std::uint8_t>(depth + 1);
+    child.state = std::move(r.state);
+    child.counts = parent.counts;
+    --child.counts[kind];
+    child.parts = parent.parts;
+    const Bits empty = ~occupied(child.packed) & all_squares;
+    const Bits around = neighbours(one_bit << child.packed.cursor);
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (k == kind || (child.packed.kinds[k] & around) != 0) {
+            child.parts[k] = kind_bound(child.packed.kinds[k], empty, child.counts[k]);
+        }
+    }
+    return true;
+}
+
+// One thread's walk.
+struct Walker {
+    std::int32_t target;
+    const Control& control;
+    std::atomic<bool>& abort;
+    Packed best{};
+    std::uint64_t states = 0;
+
+    void visit(const Node& n) {
+        if ((++states & 4095) == 0) {
+            if (control.telemetry != nullptr) {
+                control.telemetry->states.fetch_add(4096, std::memory_order_relaxed);
+            }
+            if ((control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) ||
+                Clock::now() >= control.deadline) {
+                abort.store(true);
+            }
+        }
+        if (abort.load(std::memory_order_relaxed)) {
+            return;
+        }
+        if (n.packed.score > best.score) {
+            best = n.packed;
+        }
+        Node child;
+        for (const Direction d : directions) {
+            if (child_of(n, d, child) && child.ceiling() > target) {
+                visit(child);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+Proof prove_at_most(const GameState& start, std::int32_t target, unsigned threads,
+                    const Control& control) {
+    threads = std::max(1u, threads);
+    Proof proof;
+    const Node root = root_node(start);
+    proof.best = root.packed;
+    if ((control.stop != nullptr && control.stop->load()) || Clock::now() >= control.deadline) {
+        return proof;  // asked to stop before it began: nothing proven
+    }
+    if (root.ceiling() <= target) {
+        proof.done = true;
+        proof.bound = std::max(target, root.packed.score);
+        return proof;
+    }
+    // The first layers breadth first, whole but for the states the target drops, until there
+    // are enough states for the threads to share out unevenly sized subtrees.
+    std::vector<Node> frontier{root};
+    while (frontier.size() < 256 * static_cast<std::size_t>(threads)) {
+        std::vector<Node> next;
+        bool grew = false;
+        for (const Node& n : frontier) {
+            if (n.packed.score > proof.best.score) {
+                proof.best = n.packed;
+            }
+            Node child;
+            bool any = false;
+            for (const Direction d : directions) {
+                if (child_of(n, d, child)) {
+                    any = true;
+                    if (child.ceiling() > target) {
+                        next.push_back(child);
+                    }
+                }
+            }
+            grew = grew || any;
+        }
+        proof.states += frontier.size();
+        frontier.swap(next);
+        if (!grew || frontier.empty()) {
+            break;
+        }
+    }
+    std::atomic<std::size_t> taken{0};
+    std::atomic<bool> abort{false};
+    std::vector<Walker> walkers(threads, Walker{target, control, abort});
+    auto work = [&](unsigned t) {
+        for (;;) {
+            const std::size_t i = taken.fetch_add(1);
+            if (i >= frontier.size() || abort.load()) {
+                return;
+            }
+            walkers[t].visit(frontier[i]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        pool.emplace_back(work, t);
+    }
+    work(0u);
+    for (std::thread& th : pool) {
+        th.join();
+    }
+    for (const Walker& w : walkers) {
+        proof.states += w.states;
+        if (w.best.score > proof.best.score) {
+            proof.best = w.best;
+        }
+    }
+    proof.done = !abort.load();
+    proof.bound = std::max(target, proof.best.score);
+    return proof;
+}
+
+Descent descend(const GameState& start, std::int32_t from, std::int32_t best, unsigned threads,
+                const Control& control, Clock::time_point until) {
+    Descent out;
+    const Clock::time_point end = std::min(until, control.deadline);
+    for (std::int32_t target = std::max(best, from - 10);;) {
+        const auto began = Clock::now();
+        const Proof p = prove_at_most(start, target, threads, control);
+        out.states += p.states;
+        if (p.best.score > out.best.score) {
+            out.best = p.best;
+        }
+        if (!p.done) {
+            break;
+        }
+        out.bound = std::min(out.bound, p.bound);
+        if (control.telemetry != nullptr) {
+            std::int32_t seen = control.telemetry->bound.load();
+            while (out.bound < seen &&
+                   !control.telemetry->bound.compare_exchange_weak(seen, out.bound)) {
+            }
+        }
+        const auto now = Clock::now();
+        if (p.best.score > target || target <= best || now >= end) {
+            // Above the target the walk found the best game of all; at `best` it proved it.
+            break;
+        }
+        // Each ten points lower costs about a third more; big steps while they are cheap.
+        const bool cheap = (now - began) * 50 < end - now;
+        target = std::max(best, target - (cheap ? 50 : 10));
+    }
+    out.optimum = out.bound <= std::max(best, out.best.score);
+    return out;
+}
+
+}  // namespace vantu::solve
