@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,9 +45,13 @@ Node root_node(const GameState& start) {
     return n;
 }
 
-// The child after a placement `d` from `parent`, or false when `d` places nothing. Only the
-// parts that the landing square can change are worked out again.
-bool child_of(const Node& parent, Direction d, Node& child) {
+// The child after a placement `d` from `parent`, or false when `d` places nothing or the
+// child's ceiling is at most `target`. Only the parts that the landing square can change are
+// worked out again: the others keep their parent's values, which are no lower (with fewer empty
+// squares, groups only lose empty neighbours and paths only get longer). The part of the kind
+// placed comes first, and the kinds beside the landing square only when that does not already
+// put the ceiling at most `target`.
+bool child_of(const Node& parent, Direction d, std::int32_t target, Node& child) {
     MoveResult r = make_move(d, parent.state);
     if (r.state.queue.size() == parent.state.queue.size()) {
         return false;
@@ -54,19 +59,26 @@ bool child_of(const Node& parent, Direction d, Node& child) {
     const std::size_t depth = parent.packed.placed;
     const auto kind = static_cast<std::size_t>(parent.state.queue.front()) & 3;
     child.packed = after_placement(parent.packed, r.state);
-    child.packed.moves = parent.packed.moves | (Bits{static_cast<std::uint8_t>(d)} << (2 * depth));
-    child.packed.placed = static_cast<std::uint8_t>(depth + 1);
-    child.state = std::move(r.state);
     child.counts = parent.counts;
     --child.counts[kind];
     child.parts = parent.parts;
     const Bits empty = ~occupied(child.packed) & all_squares;
+    child.parts[kind] = kind_bound(child.packed.kinds[kind], empty, child.counts[kind]);
+    if (child.ceiling() <= target) {
+        return false;
+    }
     const Bits around = neighbours(one_bit << child.packed.cursor);
     for (std::size_t k = 0; k < 4; ++k) {
-        if (k == kind || (child.packed.kinds[k] & around) != 0) {
+        if (k != kind && (child.packed.kinds[k] & around) != 0) {
             child.parts[k] = kind_bound(child.packed.kinds[k], empty, child.counts[k]);
         }
     }
+    if (child.ceiling() <= target) {
+        return false;
+    }
+    child.packed.moves = parent.packed.moves | (Bits{static_cast<std::uint8_t>(d)} << (2 * depth));
+    child.packed.placed = static_cast<std::uint8_t>(depth + 1);
+    child.state = std::move(r.state);
     return true;
 }
 
@@ -96,12 +108,30 @@ struct Walker {
         }
         Node child;
         for (const Direction d : directions) {
-            if (child_of(n, d, child) && child.ceiling() > target) {
+            if (child_of(n, d, target, child)) {
                 visit(child);
             }
         }
     }
 };
+
+// The next target after proofs at `last` (taking `last_cost` seconds) and, when known, at
+// `previous` (taking `previous_cost`): the cost of a proof grows by about the same factor for
+// every point lower, so the next one is chosen to take about half the time left.
+std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previous,
+                         double previous_cost, double left) {
+    constexpr std::int32_t step = 10;
+    if (previous <= last || previous_cost <= 0.05) {
+        return last - 5 * step;  // too quick to measure the growth: big steps
+    }
+    if (last_cost <= previous_cost) {
+        return last - step;
+    }
+    const double per_point = std::log(last_cost / previous_cost) / (previous - last);
+    const double points = std::log(left / 2 / last_cost) / per_point;
+    const std::int32_t steps = points > 1e6 ? 100'000 : static_cast<std::int32_t>(points / step);
+    return last - step * std::max(1, steps);
+}
 
 }  // namespace
 
@@ -122,30 +152,21 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
     // The first layers breadth first, whole but for the states the target drops, until there
     // are enough states for the threads to share out unevenly sized subtrees.
     std::vector<Node> frontier{root};
-    while (frontier.size() < 256 * static_cast<std::size_t>(threads)) {
+    while (!frontier.empty() && frontier.size() < 256 * static_cast<std::size_t>(threads)) {
         std::vector<Node> next;
-        bool grew = false;
         for (const Node& n : frontier) {
             if (n.packed.score > proof.best.score) {
                 proof.best = n.packed;
             }
             Node child;
-            bool any = false;
             for (const Direction d : directions) {
-                if (child_of(n, d, child)) {
-                    any = true;
-                    if (child.ceiling() > target) {
-                        next.push_back(child);
-                    }
+                if (child_of(n, d, target, child)) {
+                    next.push_back(child);
                 }
             }
-            grew = grew || any;
         }
         proof.states += frontier.size();
         frontier.swap(next);
-        if (!grew || frontier.empty()) {
-            break;
-        }
     }
     std::atomic<std::size_t> taken{0};
     std::atomic<bool> abort{false};
@@ -182,6 +203,8 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
                 const Control& control, Clock::time_point until) {
     Descent out;
     const Clock::time_point end = std::min(until, control.deadline);
+    std::int32_t previous = INT32_MIN;
+    double previous_cost = 0;
     for (std::int32_t target = std::max(best, from - 10);;) {
         const auto began = Clock::now();
         const Proof p = prove_at_most(start, target, threads, control);
@@ -204,9 +227,12 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
             // Above the target the walk found the best game of all; at `best` it proved it.
             break;
         }
-        // Each ten points lower costs about a third more; big steps while they are cheap.
-        const bool cheap = (now - began) * 50 < end - now;
-        target = std::max(best, target - (cheap ? 50 : 10));
+        const double cost = std::chrono::duration<double>(now - began).count();
+        const double left = std::chrono::duration<double>(end - now).count();
+        const std::int32_t next = next_target(target, cost, previous, previous_cost, left);
+        previous = target;
+        previous_cost = cost;
+        target = std::max(best, next);
     }
     out.optimum = out.bound <= std::max(best, out.best.score);
     return out;
