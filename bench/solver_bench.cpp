@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                     {.width = narrow, .merge = false, .threads = threads}));
     }
     // The depth-first proofs of the bound, one target each.
-    for (const std::int32_t at_most : {1500, 1400, 1300}) {
+    for (const std::int32_t at_most : {1400, 1300, 1200}) {
         const auto t0 = Clock::now();
         const Proof p = prove_at_most(initial_state(), at_most, threads, {});
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -117,9 +117,10 @@ struct Walker {
 
 // The next target after proofs at `last` (taking `last_cost` seconds) and, when known, at
 // `previous` (taking `previous_cost`): the cost of a proof grows by about the same factor for
-// every point lower, so the next one is chosen to take about half the time left.
+// every point lower, so the next one goes straight to `best` when that should take under
+// three quarters of the time left, and otherwise to about half the time left.
 std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previous,
-                         double previous_cost, double left) {
+                         double previous_cost, std::int32_t best, double left) {
     constexpr std::int32_t step = 10;
     if (previous <= last || previous_cost <= 0.05) {
         return last - 5 * step;  // too quick to measure the growth: big steps
@@ -128,6 +129,9 @@ std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previ
         return last - step;
     }
     const double per_point = std::log(last_cost / previous_cost) / (previous - last);
+    if (last_cost * std::exp(per_point * (last - best)) < 0.75 * left) {
+        return best;
+    }
     const double points = std::log(left / 2 / last_cost) / per_point;
     const std::int32_t steps = points > 1e6 ? 100'000 : static_cast<std::int32_t>(points / step);
     return last - step * std::max(1, steps);
@@ -229,7 +233,7 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
         }
         const double cost = std::chrono::duration<double>(now - began).count();
         const double left = std::chrono::duration<double>(end - now).count();
-        const std::int32_t next = next_target(target, cost, previous, previous_cost, left);
+        const std::int32_t next = next_target(target, cost, previous, previous_cost, best, left);
         previous = target;
         previous_cost = cost;
         target = std::max(best, next);
