@@ -117,8 +117,9 @@ struct Walker {
 
 // The next target after proofs at `last` (taking `last_cost` seconds) and, when known, at
 // `previous` (taking `previous_cost`): the cost of a proof grows by about the same factor for
-// every point lower, so the next one goes straight to `best` when that should take under
-// three quarters of the time left, and otherwise to about half the time left.
+// every point lower, so the next one goes straight to `best` when that should fit in the time
+// left, and otherwise to about half the time left. (The growth is steeper at high targets, so
+// the estimate from them is high.)
 std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previous,
                          double previous_cost, std::int32_t best, double left) {
     constexpr std::int32_t step = 10;
@@ -129,7 +130,7 @@ std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previ
         return last - step;
     }
     const double per_point = std::log(last_cost / previous_cost) / (previous - last);
-    if (last_cost * std::exp(per_point * (last - best)) < 0.75 * left) {
+    if (last_cost * std::exp(per_point * (last - best)) < left) {
         return best;
     }
     const double points = std::log(left / 2 / last_cost) / per_point;
