@@ -123,7 +123,7 @@ struct Walker {
 std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previous,
                          double previous_cost, std::int32_t best, double left) {
     constexpr std::int32_t step = 10;
-    if (previous <= last || previous_cost <= 0.05) {
+    if (previous <= last || previous_cost < 1) {
         return last - 5 * step;  // too quick to measure the growth: big steps
     }
     if (last_cost <= previous_cost) {

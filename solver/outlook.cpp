@@ -72,7 +72,7 @@ std::array<std::int32_t, 4> counts_of(std::span<const Cell> rest) {
 
 }  // namespace
 
-std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces) {
+std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) {
     if (pieces == 0) {
         return 0;
     }
@@ -89,7 +89,7 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces) {
         Bits before = 0;
         for (std::size_t g = 0; g < groups.count; ++g) {
             const Bits squares = groups.live[g].squares;
-            joinable_at[g] = pieces_to_join(squares, before | after[g], empty, pieces);
+            joinable_at[g] = paths ? pieces_to_join(squares, before | after[g], empty, pieces) : 1;
             before |= neighbours(squares);
         }
     }
@@ -111,14 +111,26 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces) {
     return total;
 }
 
-std::int32_t future_bound(const Packed& p, std::span<const Cell> rest) {
+namespace {
+
+std::int32_t sum_of_kinds(const Packed& p, std::span<const Cell> rest, bool paths) {
     const Bits empty = ~occupied(p) & all_squares;
     const std::array<std::int32_t, 4> counts = counts_of(rest);
     std::int32_t total = 0;
     for (std::size_t k = 0; k < 4; ++k) {
-        total += kind_bound(p.kinds[k], empty, counts[k]);
+        total += kind_bound(p.kinds[k], empty, counts[k], paths);
     }
     return total;
+}
+
+}  // namespace
+
+std::int32_t future_bound(const Packed& p, std::span<const Cell> rest) {
+    return sum_of_kinds(p, rest, true);
+}
+
+std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest) {
+    return sum_of_kinds(p, rest, false);
 }
 
 float potential(const Packed& p, std::span<const Cell> rest) {

@@ -29,12 +29,16 @@ namespace vantu::solve {
 // This sums that over every piece to come, kind by kind (kind_bound).
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
 
+// The same without the paths between groups (every live group counts from the first piece on):
+// a looser ceiling, at less than half the cost, which the beams order their states by.
+std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest);
+
 // The part of future_bound that the `pieces` pieces of one kind still to come add, where
 // `mine` holds that kind's squares. future_bound is the sum of this over the four kinds. With
 // fewer empty squares a part only falls (groups lose empty neighbours, paths get longer), so
 // after a placement the parts of kinds with no square next to the landing square may be kept
 // from before: still a ceiling, if a looser one.
-std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces);
+std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths = true);
 
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.
