@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "solver/bound.hpp"
 #include "solver/plan.hpp"
 #include "solver/search.hpp"
 
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
         print(timed("by score, width " + std::to_string(narrow),
                     {.width = narrow, .merge = false, .threads = threads}));
     }
-    print(timed("every state kept for the ceiling (3 000 000)", ceiling_search(target, threads)));
+    // The depth-first proofs of the bound, one target each.
+    for (const std::int32_t at_most : {1400, 1300, 1200}) {
+        const auto t0 = Clock::now();
+        const Proof p = prove_at_most(initial_state(), at_most, threads, {});
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        print({"depth-first proof that no game scores over " + std::to_string(at_most), s, p.states,
+               p.best.score, p.done ? p.bound : 0});
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/bound.hpp"
 #include "solver/plan.hpp"
 #include "solver/replay.hpp"
 #include "solver/search.hpp"
@@ -172,10 +173,11 @@ int run_search(const Plan& plan) {
     best.score = -1;
     std::int32_t bound = INT32_MAX;
     std::string how;
+    bool solved = false;  // the bound is the best score: nothing left to search
     {
         ProgressLine progress(telemetry);
         auto run = [&](const SearchOptions& o, const std::string& name) {
-            if (interrupted.load() || Clock::now() >= control.deadline) {
+            if (solved || interrupted.load() || Clock::now() >= control.deadline) {
                 return;
             }
             const SearchResult r = search(start, o, control);
@@ -191,12 +193,26 @@ int run_search(const Plan& plan) {
         if (plan.width != 0) {
             run(growing_beam(plan.width, threads), "beam of width " + std::to_string(plan.width));
         } else {
-            // Growing beams find good games soon; then every state is kept for as long as
-            // there is room, for the ceiling; then the widest beams in a few orderings.
+            // Growing beams find good games soon; then the depth-first proofs lower the bound
+            // as far as the time allows, to the optimum if they can; then the widest beams in
+            // a few orderings.
             for (std::size_t w = first_width; w < last_width; w *= 4) {
                 run(growing_beam(w, threads), "beam of width " + std::to_string(w));
             }
-            run(ceiling_search(best.score, threads), "every state kept for the ceiling");
+            if (!interrupted.load() && Clock::now() < control.deadline) {
+                const Descent d = descend(
+                    start, bound, best.score, threads, control,
+                    plan.seconds > 0 ? Clock::time_point::max() : Clock::now() + descent_time);
+                bound = std::min(bound, d.bound);
+                if (d.best.score > best.score) {
+                    best = d.best;
+                    char at[32];
+                    std::snprintf(at, sizeof at, "%.1f",
+                                  std::chrono::duration<double>(Clock::now() - began).count());
+                    how = std::string("depth-first proof, after ") + at + " s";
+                }
+                solved = d.optimum;
+            }
             for (const auto& [ranking, weight] : wide_orders) {
                 SearchOptions wide = growing_beam(last_width, threads);
                 wide.ranking = ranking;
@@ -205,8 +221,8 @@ int run_search(const Plan& plan) {
             }
             // With time to spare, more orderings of the widest beam: each weight keeps a
             // different set of states where scores tie.
-            for (int round = 1;
-                 plan.seconds > 0 && !interrupted.load() && Clock::now() < control.deadline;
+            for (int round = 1; !solved && plan.seconds > 0 && !interrupted.load() &&
+                                Clock::now() < control.deadline;
                  ++round) {
                 SearchOptions wide = growing_beam(last_width, threads);
                 wide.ranking = round % 2 == 0 ? Ranking::Potential : Ranking::Ceiling;

@@ -11,17 +11,34 @@ namespace vantu::solve {
 
 // No way of placing the pieces of `rest` from `p` earns more than this many points.
 //
-// Why it holds. A new piece of kind k scores 10 n - 9, where n is 1 plus the sizes of the
-// groups of kind k it touches. It lands on an empty square, which has four neighbours, so it
-// touches at most four groups. A group none of whose neighbours is empty never touches a new
-// piece again: nothing is ever removed, so its neighbours stay occupied. Relax the game: let
-// every piece of kind k touch whichever live groups of kind k it likes, up to four, wherever
-// they are. In the relaxed game merging never hurts (a merged group is worth at least its parts
-// to every later piece), so the best play is greedy: each piece joins the group built by the
-// previous piece of its kind and as many of the largest remaining live groups as it has
-// neighbours left. The points of that greedy play are what this returns; every real game is
-// also a relaxed game, so it earns no more.
+// Why it holds. A new piece of kind k scores 10 n - 9, where n is the size of the group it
+// then belongs to. Look at the j-th piece of kind k still to come, and at its group: it is made
+// of some of the pieces 1 to j of kind k still to come (at most j of them, itself included)
+// and of whole groups of kind k on the board now (call them S). So n <= j + the sizes of S.
+// - Every group in S was touched by a new piece, so it has an empty neighbour now (nothing is
+//   ever removed: a group with no empty neighbour now never gets one). Only live groups count.
+// - Groups on the board are not next to each other, so a tree linking the m new pieces and
+//   the groups of S has |S| + m - 1 links, each with a new piece at one end; m pieces have at
+//   most 4 m neighbours, so |S| <= 3 m + 1 <= 3 j + 1.
+// - When S holds two groups or more, each group g in S is joined to another one of S by a
+//   path of new pieces of kind k, standing on squares that are empty now; so j is at least
+//   the length of the shortest path through empty squares from g to another live group
+//   (squares only fill, so paths only get longer).
+// So n <= j + the largest of: the largest live group alone, and the sum of the largest live
+// groups (at most 3 j + 1 of them) whose shortest path to another live group is at most j.
+// This sums that over every piece to come, kind by kind (kind_bound).
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
+
+// The same without the paths between groups (every live group counts from the first piece on):
+// a looser ceiling, at less than half the cost, which the beams order their states by.
+std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest);
+
+// The part of future_bound that the `pieces` pieces of one kind still to come add, where
+// `mine` holds that kind's squares. future_bound is the sum of this over the four kinds. With
+// fewer empty squares a part only falls (groups lose empty neighbours, paths get longer), so
+// after a placement the parts of kinds with no square next to the landing square may be kept
+// from before: still a ceiling, if a looser one.
+std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths = true);
 
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <utility>
 
@@ -14,8 +15,9 @@ namespace vantu::solve {
 // narrower than the first never reached 1099 and only cost time.
 inline constexpr std::size_t first_width = 40'000;
 inline constexpr std::size_t last_width = 2'560'000;
-// States kept whole for the ceiling before that search turns into a beam.
-inline constexpr std::size_t ceiling_states = 3'000'000;
+// Without a time limit, the proof of the bound descends for this long after the growing beams
+// (a proof under way when it ends still finishes); with one, it has all the time to the end.
+inline constexpr std::chrono::seconds descent_time{60};
 
 // A growing beam: scores first, ties broken towards the higher ceiling; no merging, which
 // finds few repeats among the best states and costs a third of the speed.
@@ -27,16 +29,7 @@ inline SearchOptions growing_beam(std::size_t width, unsigned threads) {
             .threads = threads};
 }
 
-// Every state kept while there is room, pruned by the best score found so far.
-inline SearchOptions ceiling_search(std::int32_t best, unsigned threads) {
-    return {.merge = true,
-            .prune = true,
-            .prune_at = best,
-            .threads = threads,
-            .state_cap = ceiling_states};
-}
-
-// The orderings the widest beams try in turn, once the ceiling is done.
+// The orderings the widest beams try in turn, when the descent of the bound leaves time.
 inline constexpr std::array<std::pair<Ranking, float>, 4> wide_orders{
     {{Ranking::Ceiling, 0.05f},
      {Ranking::Score, 0},

@@ -87,7 +87,7 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
             }
             child.rank = static_cast<float>(child.score);
             if (o.ranking == Ranking::Ceiling) {
-                child.rank += o.weight * static_cast<float>(future_bound(child, rest));
+                child.rank += o.weight * static_cast<float>(loose_bound(child, rest));
             }
             if (o.ranking == Ranking::Potential) {
                 child.rank +=

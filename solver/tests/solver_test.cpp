@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/rules.hpp"
+#include "solver/bound.hpp"
 #include "solver/outlook.hpp"
 #include "solver/packed.hpp"
 #include "solver/replay.hpp"
@@ -88,6 +90,25 @@ TEST(Solver, MatchesTheExhaustiveOptimumOnShortQueues) {
             start, {.merge = true, .prune = true, .prune_at = optimum + 10, .threads = 2}, {});
         EXPECT_GE(above.bound, optimum);
 
+        // The depth-first proof: below the optimum it finds the best game, from the optimum up
+        // it proves its target; the descent ends at the optimum, found and proven.
+        const Proof found = prove_at_most(start, optimum - 10, 3, {});
+        EXPECT_TRUE(found.done);
+        EXPECT_EQ(found.bound, optimum);
+        EXPECT_EQ(found.best.score, optimum);
+        EXPECT_EQ(replayed_score(start, found.best), optimum);
+        for (const std::int32_t target : {optimum, optimum + 10}) {
+            const Proof proven = prove_at_most(start, target, 2, {});
+            EXPECT_TRUE(proven.done);
+            EXPECT_EQ(proven.bound, target);
+            EXPECT_LE(proven.best.score, optimum);
+        }
+        const Descent descent = descend(start, start.score + future_bound(pack(start), start.queue),
+                                        optimum - 40, 2, {});
+        EXPECT_TRUE(descent.optimum);
+        EXPECT_EQ(descent.bound, optimum);
+        EXPECT_EQ(descent.best.score, optimum);
+
         // Narrow beams drop states: never more than the optimum, and a bound no lower.
         for (const Ranking ranking : {Ranking::Score, Ranking::Ceiling, Ranking::Potential}) {
             const SearchResult narrow = search(
@@ -110,11 +131,35 @@ TEST(Solver, WholeQueueGamesReplayToTheirScores) {
     }
 }
 
+TEST(Solver, CeilingHoldsOnScatteredBoards) {
+    // Random games leave groups of a kind far apart, which the ceiling's paths between groups
+    // must not undercount; from each, every way of placing the next seven pieces.
+    const std::uint32_t seed = 14;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int game = 0; game < 16; ++game) {
+        GameState s = initial_state();
+        const std::size_t placed = 12 + random() % 20;
+        while (initial_state().queue.size() - s.queue.size() < placed) {
+            const MoveResult r = make_move(all_directions[random() % 4], s);
+            s = r.state;
+        }
+        s.queue.resize(7);
+        Exhaustive oracle;
+        oracle.best_from(s, pack(s));
+        EXPECT_EQ(oracle.ceiling_failures, 0u) << "game " << game;
+    }
+}
+
 TEST(Solver, StopsWhenAsked) {
     std::atomic<bool> stop{true};
     const SearchResult r = search(initial_state(), {.width = 1000}, {.stop = &stop});
     EXPECT_TRUE(r.stopped);
     EXPECT_GE(r.bound, r.best.score);
+    EXPECT_FALSE(prove_at_most(initial_state(), 1000, 2, {.stop = &stop}).done);
+    const Descent d = descend(initial_state(), 1839, 1099, 2, {.stop = &stop});
+    EXPECT_FALSE(d.optimum);
+    EXPECT_EQ(d.bound, INT32_MAX);
 }
 
 TEST(Moves, TextRoundTripsAndBadWordsAreNamed) {
