@@ -2,6 +2,7 @@
 // make_move, and the program's --check on good and bad input.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -201,12 +202,17 @@ std::string slurp(const std::string& path) {
 }
 
 ProgramRun run_solve(const std::string& args) {
-    const std::string out = testing::TempDir() + "solve_out.txt";
-    const std::string err = testing::TempDir() + "solve_err.txt";
+    // CTest runs each test as a process of its own, side by side: the files are this process's.
+    const std::string prefix = testing::TempDir() + "vantu-solve-" + std::to_string(getpid());
+    const std::string out = prefix + ".out";
+    const std::string err = prefix + ".err";
     const std::string command =
         std::string(VANTU_SOLVE_PROGRAM) + " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return run;
 }
 
 TEST(Program, CheckReplaysAGameAndRejectsBadMoves) {
