@@ -159,11 +159,12 @@ def _start_once(x, argv, cwd, out_dir, wait, env):
         return process, started, window, None
     output = (out_dir / "stdout").read_text(errors="replace")
     if "Unable to initialize SDL" in output:
-        print(f"{argv[0]}: the display refused the game: {output.strip()}", flush=True)
+        print(f"{argv[0]}: the display refused the game: {output.strip()}; {x.health()}",
+              flush=True)
         return process, started, None, "refused"
     if running(process):
         print(f"{argv[0]}: no window after {wait:.0f} s; threads: "
-              f"{where_threads_wait(process.pid)}\nwindows on the display:\n"
+              f"{where_threads_wait(process.pid)}; {x.health()}\nwindows on the display:\n"
               f"{x.window_tree()}", flush=True)
         return process, started, None, "stalled"
     return process, started, None, None

@@ -20,6 +20,7 @@ import re
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -41,11 +42,13 @@ class XServer:
 
     def _start(self):
         read_end, write_end = os.pipe()
+        # Kept for health(): what the server said is the first clue when a client fails on it.
+        self.server_errors = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
              "tcp"],
             pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=self.server_errors)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + self.timeout
@@ -79,6 +82,14 @@ class XServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+    def health(self):
+        """One line for a report: whether the server still runs, and the end of what it said."""
+        status = self.process.poll()
+        self.server_errors.seek(0)
+        said = self.server_errors.read().decode(errors="replace").strip().splitlines()[-3:]
+        state = "running" if status is None else f"ended with status {status}"
+        return f"Xvfb {self.display} {state}; its last lines: {' | '.join(said) or '(none)'}"
 
     def env(self, **extra):
         """The environment for a program on this display, with `extra` on top."""

@@ -78,7 +78,7 @@ def play_and_quit(launcher, x, cwd, out_dir, path):
         raise AssertionError(f"{launcher}: no window appeared (status {ended.status})\n"
                              f"{ended.stdout.decode(errors='replace')}"
                              f"{ended.stderr.decode(errors='replace')}\n"
-                             f"windows on the display:\n{x.window_tree()}")
+                             f"{x.health()}\nwindows on the display:\n{x.window_tree()}")
     try:
         run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=x.env())
     finally:

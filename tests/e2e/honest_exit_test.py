@@ -149,7 +149,8 @@ class NoticeEndsWithTheGame(GameRun):
         self.addCleanup(lambda: game.poll() is None and (game.kill(), game.wait()))
         if self.x.wait_window("message", lambda: game.poll() is None, WAIT) is None:
             self.fail(f"the notice never showed; status {game.poll()}, stdout "
-                      f"{self.out.read_bytes()!r}, stderr {self.err.read_bytes()!r}")
+                      f"{self.out.read_bytes()!r}, stderr {self.err.read_bytes()!r}; "
+                      f"{self.x.health()}")
         dialogs = children(game.pid)
         self.assertEqual(len(dialogs), 1, dialogs)
         return game, dialogs[0]

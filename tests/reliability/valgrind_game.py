@@ -69,7 +69,7 @@ def play(game, folder, x, batches, label):
     if window is None:
         run = game_run.finish(process, started, folder, 1.0)
         raise AssertionError(f"{label} game: no window; status {run.status}, "
-                             f"stderr {run.stderr[-500:]!r}")
+                             f"stderr {run.stderr[-500:]!r}; {x.health()}")
     x.xdotool("windowfocus", "--sync", str(window))
     for batch in batches:
         if batch == "click":
