@@ -5,12 +5,12 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "game/rules.hpp"
 #include "solver/outlook.hpp"
+#include "solver/threads.hpp"
 
 namespace vantu::solve {
 
@@ -185,14 +185,7 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
             walkers[t].visit(frontier[i]);
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        pool.emplace_back(work, t);
-    }
-    work(0u);
-    for (std::thread& th : pool) {
-        th.join();
-    }
+    run_threads(threads, work);
     for (const Walker& w : walkers) {
         proof.states += w.states;
         if (w.best.score > proof.best.score) {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <climits>
 #include <span>
-#include <thread>
 #include <utility>
 
 #include "game/rules.hpp"
 #include "solver/outlook.hpp"
+#include "solver/threads.hpp"
 
 namespace vantu::solve {
 
@@ -35,18 +35,6 @@ struct Layer {
     std::vector<Packed> states;
     std::int32_t top_ceiling = INT32_MIN;
 };
-
-template <typename Work>
-void run_threads(unsigned threads, Work work) {
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        pool.emplace_back(work, t);
-    }
-    work(0u);
-    for (std::thread& th : pool) {
-        th.join();
-    }
-}
 
 void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to,
             const GameState& start, std::size_t depth, const SearchOptions& o, bool ceilings,
