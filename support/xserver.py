@@ -44,6 +44,7 @@ class XServer:
         read_end, write_end = os.pipe()
         # Kept for health(): what the server said is the first clue when a client fails on it.
         self.server_errors = tempfile.TemporaryFile()
+        self.last_words = ""
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
              "tcp"],
@@ -82,12 +83,20 @@ class XServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self.server_said()
+        self.server_errors.close()
+
+    def server_said(self):
+        """The server's last few lines on its standard error."""
+        if not self.server_errors.closed:
+            self.server_errors.seek(0)
+            self.last_words = self.server_errors.read().decode(errors="replace")
+        return self.last_words.strip().splitlines()[-3:]
 
     def health(self):
         """One line for a report: whether the server still runs, and the end of what it said."""
         status = self.process.poll()
-        self.server_errors.seek(0)
-        said = self.server_errors.read().decode(errors="replace").strip().splitlines()[-3:]
+        said = self.server_said()
         state = "running" if status is None else f"ended with status {status}"
         return f"Xvfb {self.display} {state}; its last lines: {' | '.join(said) or '(none)'}"
 
