@@ -107,13 +107,6 @@ LoopState played(const GameState& initial) {
     return {second.state, second.highlight};
 }
 
-struct ChangeCase {
-    std::string name;
-    GameEvent event;
-    bool goes_on;
-    bool redraws;
-};
-
 TEST_F(LoopTest, ApplyEventWorksOutTheChangeAndDrawsNothing) {
     using Kind = GameEvent::Kind;
     const LoopState loop = played(initial_);
@@ -159,13 +152,17 @@ TEST_F(LoopTest, ApplyEventWorksOutTheChangeAndDrawsNothing) {
 }
 
 TEST_F(LoopTest, EventsThatChangeNothingDrawNothing) {
-    const std::vector<ChangeCase> cases = {
-        {"NoEvent", {GameEvent::Kind::NoEvent}, true, false},
-        {"NoCommand", {GameEvent::Kind::Key, KeyCommand::NoCommand}, true, false},
-        {"QuitRequest", {GameEvent::Kind::QuitRequest}, false, false},
-        {"Quit key", {GameEvent::Kind::Key, KeyCommand::Quit}, false, false},
+    const struct {
+        std::string name;
+        GameEvent event;
+        bool goes_on;
+    } cases[] = {
+        {"NoEvent", {GameEvent::Kind::NoEvent}, true},
+        {"NoCommand", {GameEvent::Kind::Key, KeyCommand::NoCommand}, true},
+        {"QuitRequest", {GameEvent::Kind::QuitRequest}, false},
+        {"Quit key", {GameEvent::Kind::Key, KeyCommand::Quit}, false},
     };
-    for (const ChangeCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopState loop = played(initial_);
         const LoopState before = loop;
