@@ -134,37 +134,29 @@ def start_with_window(x, argv, cwd, out_dir, wait, **env):
     seconds for the game's window. Returns (process, started, window); window is None when the
     program ended first (its outputs in out_dir say why) or never showed one.
 
-    On a loaded machine SDL's X start-up has, rarely, stalled before the window showed, and a
-    display has now and then refused the game ("Unable to initialize SDL"); neither was ever
-    seen twice in a row. Such a start says nothing about the game: it is reported, and the
-    game is started once more, on a fresh display when the display refused it.
+    On a loaded machine SDL's X start-up has, rarely, stalled before the window showed, and it
+    was never seen twice in a row. Such a start says nothing about the game: it is reported,
+    and the game is started once more.
     """
-    process, started, window, trouble = _start_once(x, argv, cwd, Path(out_dir), wait, env)
-    if trouble is None:
+    process, started, window, stalled = _start_once(x, argv, cwd, Path(out_dir), wait, env)
+    if not stalled:
         return process, started, window
     kill(process)
     finish(process, started, out_dir, wait)
-    if trouble == "refused":
-        x.restart()
     print("starting it once more", flush=True)
     return _start_once(x, argv, cwd, Path(out_dir), wait, env)[:3]
 
 
 def _start_once(x, argv, cwd, out_dir, wait, env):
-    """(process, started, window, trouble): trouble is "stalled" or "refused" when no window
-    showed for a reason that is not the game's, after reporting it, else None."""
+    """(process, started, window, stalled): stalled is true, after a report, when the program
+    still runs but no window showed."""
     process, started = start(argv, cwd, x.env(**env), out_dir)
     window = x.wait_window(TITLE, lambda: running(process), wait)
     if window is not None:
-        return process, started, window, None
-    output = (out_dir / "stdout").read_text(errors="replace")
-    if "Unable to initialize SDL" in output:
-        print(f"{argv[0]}: the display refused the game: {output.strip()}; {x.health()}",
-              flush=True)
-        return process, started, None, "refused"
+        return process, started, window, False
     if running(process):
         print(f"{argv[0]}: no window after {wait:.0f} s; threads: "
               f"{where_threads_wait(process.pid)}; {x.health()}\nwindows on the display:\n"
               f"{x.window_tree()}", flush=True)
-        return process, started, None, "stalled"
-    return process, started, None, None
+        return process, started, None, True
+    return process, started, None, False

@@ -45,9 +45,13 @@ class XServer:
         # Kept for health(): what the server said is the first clue when a client fails on it.
         self.server_errors = tempfile.TemporaryFile()
         self.last_words = ""
+        # -noreset: by default an X server starts afresh each time its last client leaves, and
+        # drops whoever connects during that reset. With xdotool polling the display, a client
+        # in the middle of connecting (the game, a dialog, more so under valgrind) was now and
+        # then thrown off that way and failed with "x11 not available" or no window at all.
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten",
-             "tcp"],
+             "tcp", "-noreset"],
             pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=self.server_errors)
         os.close(write_end)
@@ -63,11 +67,6 @@ class XServer:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
-
-    def restart(self):
-        """Stops this server and starts a fresh one, on a display number of its own."""
-        self.stop()
-        self._start()
 
     def __enter__(self):
         return self
