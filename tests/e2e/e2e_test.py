@@ -246,8 +246,10 @@ class Blink(GameTest):
     def test_with_no_input_the_cursor_blinks_every_quarter_second(self):
         self.start_playing()
         changes, last = [], None
-        deadline = time.monotonic() + 2.0
-        while time.monotonic() < deadline:
+        # Five changes take a second and a quarter; the rest of the time is for a loaded machine,
+        # where a capture can take longer than a blink and changes go unseen.
+        deadline = time.monotonic() + 6.0
+        while time.monotonic() < deadline and len(changes) < 5:
             frame = self.x.capture(self.window)
             now = time.monotonic()
             phase = self.phase("", frame)
