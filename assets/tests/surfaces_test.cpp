@@ -256,10 +256,15 @@ TEST_F(SurfaceFileTest, SignalsDuringTheOpenAreRetried) {
     const pthread_t reader = pthread_self();
     const std::string sent = "P3 1 1 255 255 0 0\n";
     std::thread signaller([reader, &sent] {
-        // The reader is in its open long before the first signal; a few land there.
+        // The reader is in its open long before the first signal; a few land there. Each waits
+        // for the one before it to be handled, since two pending signals merge into one.
         for (int i = 0; i < 5; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             pthread_kill(reader, SIGUSR1);
+            const auto handled_by = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (caught.load() <= i && std::chrono::steady_clock::now() < handled_by) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         // Non-blocking, so a reader that gave up leaves this thread free to end.

@@ -12,7 +12,6 @@ does not) in the environment.
 
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -259,8 +258,10 @@ class Blink(GameTest):
             last = phase
             time.sleep(0.01)
         self.assertGreaterEqual(len(changes), 4, "the cursor did not blink")
+        # A slow capture can miss a pair of flips and stretch a gap to three quarters, never
+        # shorten one, so the shortest gap is the one that tells the blink's pace.
         gaps = [b - a for a, b in zip(changes, changes[1:])]
-        self.assertTrue(0.15 < statistics.median(gaps) < 0.40, f"phase changes {gaps}")
+        self.assertTrue(0.15 < min(gaps) < 0.40, f"phase changes {gaps}")
 
 
 class StartupFailures(GameTest):

@@ -111,7 +111,9 @@ class NoDisplay(GameRun):
                 result, seconds = self.run_game(**env)
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, NO_DISPLAY_LINE, SDL_FAILED_REPORT))
-                self.assertLess(seconds, 1.0)
+                # A hundredth of a second, a tenth with the sanitizers; the rest of the bound is
+                # for a loaded machine, and still far short of a start that waits or runs unseen.
+                self.assertLess(seconds, 3.0)
 
     def test_a_broken_standard_error_does_not_change_the_status(self):
         cases = (
