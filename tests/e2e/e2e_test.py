@@ -244,24 +244,26 @@ class Closing(GameTest):
 class Blink(GameTest):
     def test_with_no_input_the_cursor_blinks_every_quarter_second(self):
         self.start_playing()
-        changes, last = [], None
-        # Five changes take a second and a quarter; the rest of the time is for a loaded machine,
-        # where a capture can take longer than a blink and changes go unseen.
+        # A flip seen in one capture happened after the previous capture began and before this
+        # one ended; on a loaded machine that window is wide, and a pair of flips can go unseen.
+        changes, last, previous_start = [], None, None
         deadline = time.monotonic() + 6.0
         while time.monotonic() < deadline and len(changes) < 5:
+            start = time.monotonic()
             frame = self.x.capture(self.window)
-            now = time.monotonic()
+            end = time.monotonic()
             phase = self.phase("", frame)
             self.assertTrue(phase, self.describe_difference("", frame))
             if last is not None and phase != last:
-                changes.append(now)
-            last = phase
+                changes.append((previous_start, end))
+            last, previous_start = phase, start
             time.sleep(0.01)
         self.assertGreaterEqual(len(changes), 4, "the cursor did not blink")
-        # A slow capture can miss a pair of flips and stretch a gap to three quarters, never
-        # shorten one, so the shortest gap is the one that tells the blink's pace.
-        gaps = [b - a for a, b in zip(changes, changes[1:])]
-        self.assertTrue(0.15 < min(gaps) < 0.40, f"phase changes {gaps}")
+        gaps = [(b[0] - a[1], b[1] - a[0]) for a, b in zip(changes, changes[1:])]
+        shown = ", ".join(f"{low:.2f}..{high:.2f}" for low, high in gaps)
+        # Every window holds a whole number of quarters, and one seen without a miss holds one.
+        self.assertTrue(all(high > 0.18 for _, high in gaps), f"faster than a quarter: {shown}")
+        self.assertTrue(any(low < 0.35 for low, _ in gaps), f"slower than a quarter: {shown}")
 
 
 class StartupFailures(GameTest):
