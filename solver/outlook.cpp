@@ -20,10 +20,11 @@ struct KindGroups {
     std::size_t count = 0;
 };
 
-// The groups of `mine` that have an empty neighbour.
+// The groups of `mine` that have an empty neighbour. Each is grown from one of its squares next
+// to an empty one, so the groups shut in for good (most of them, late in a game) cost nothing.
 KindGroups live_groups(Bits mine, Bits empty) {
     KindGroups out;
-    Bits left = mine;
+    Bits left = mine & neighbours(empty);
     while (left != 0) {
         Bits group = left & (~left + 1);  // the lowest square left
         for (;;) {
@@ -34,9 +35,7 @@ KindGroups live_groups(Bits mine, Bits empty) {
             group = grown;
         }
         left &= ~group;
-        if ((neighbours(group) & empty) != 0) {
-            out.live[out.count++] = {popcount(group), group};
-        }
+        out.live[out.count++] = {popcount(group), group};
     }
     std::sort(out.live.begin(), out.live.begin() + static_cast<std::ptrdiff_t>(out.count),
               [](const Group& a, const Group& b) { return a.size > b.size; });
@@ -80,7 +79,11 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) 
     // A piece whose group holds two of these groups has needed, with the earlier pieces of its
     // kind, a path of its kind between them: it is at least the path's length-th piece.
     std::array<std::int32_t, board_squares> joinable_at;
-    if (groups.count >= 2) {
+    std::int32_t last_joining = 0;  // from this piece on, every group that can join has done so
+    if (groups.count >= 2 && !paths) {
+        std::fill_n(joinable_at.begin(), groups.count, 1);
+        last_joining = 1;
+    } else if (groups.count >= 2) {
         std::array<Bits, board_squares> after;  // the neighbours of the groups after each
         after[groups.count - 1] = 0;
         for (std::size_t g = groups.count - 1; g > 0; --g) {
@@ -89,7 +92,10 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) 
         Bits before = 0;
         for (std::size_t g = 0; g < groups.count; ++g) {
             const Bits squares = groups.live[g].squares;
-            joinable_at[g] = paths ? pieces_to_join(squares, before | after[g], empty, pieces) : 1;
+            joinable_at[g] = pieces_to_join(squares, before | after[g], empty, pieces);
+            if (joinable_at[g] != INT32_MAX) {
+                last_joining = std::max(last_joining, joinable_at[g]);
+            }
             before |= neighbours(squares);
         }
     }
@@ -107,6 +113,13 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) 
         }
         const std::int32_t n = piece + std::max(largest, joined);
         total += 10 * n - 9;
+        if (piece >= last_joining && 3 * piece + 1 >= static_cast<std::int32_t>(groups.count)) {
+            // Nothing joins any more and there is room for every group: each later piece adds
+            // one to n. The rest in closed form, since this runs for every state the beams see.
+            const std::int32_t later = pieces - piece;
+            const std::int32_t sum_of_later_pieces = later * (piece + 1 + pieces) / 2;
+            return total + 10 * sum_of_later_pieces + (10 * (n - piece) - 9) * later;
+        }
     }
     return total;
 }
