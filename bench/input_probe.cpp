@@ -57,8 +57,6 @@ struct Script {
 
 Script make_script(std::size_t count) {
     std::mt19937 random(20261224u);
-    constexpr std::array<Direction, 4> directions = {Direction::Left, Direction::Down,
-                                                     Direction::Right, Direction::Up};
     const auto symbol_of = [](Direction d) {
         switch (d) {
             case Direction::Left:
@@ -81,7 +79,7 @@ Script make_script(std::size_t count) {
             script.highlight.clear();
             continue;
         }
-        std::array<Direction, 4> order = directions;
+        std::array<Direction, 4> order = all_directions;
         std::shuffle(order.begin(), order.end(), random);
         // The first direction that places a piece and is not the key just typed: SDL over X
         // takes a release and a press of the same key within 2 ms for the key's auto-repeat,

@@ -14,6 +14,8 @@ inline constexpr std::int32_t board_squares = board_columns * board_rows;
 
 // The codes are fixed: other parts of the game name directions by number.
 enum class Direction : std::uint8_t { Left = 0, Down = 1, Right = 2, Up = 3 };
+inline constexpr std::array<Direction, 4> all_directions{Direction::Left, Direction::Down,
+                                                         Direction::Right, Direction::Up};
 
 struct Step {
     std::int32_t row;

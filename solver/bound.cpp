@@ -18,9 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<Direction, 4> directions{Direction::Left, Direction::Down, Direction::Right,
-                                              Direction::Up};
-
 // A state on the walk with the four parts of its ceiling, one per kind (see kind_bound).
 struct Node {
     GameState state;
@@ -56,9 +53,8 @@ bool child_of(const Node& parent, Direction d, std::int32_t target, Node& child)
     if (r.state.queue.size() == parent.state.queue.size()) {
         return false;
     }
-    const std::size_t depth = parent.packed.placed;
     const auto kind = static_cast<std::size_t>(parent.state.queue.front()) & 3;
-    child.packed = after_placement(parent.packed, r.state);
+    child.packed = after_placement(parent.packed, d, r.state);
     child.counts = parent.counts;
     --child.counts[kind];
     child.parts = parent.parts;
@@ -76,8 +72,6 @@ bool child_of(const Node& parent, Direction d, std::int32_t target, Node& child)
     if (child.ceiling() <= target) {
         return false;
     }
-    child.packed.moves = parent.packed.moves | (Bits{static_cast<std::uint8_t>(d)} << (2 * depth));
-    child.packed.placed = static_cast<std::uint8_t>(depth + 1);
     child.state = std::move(r.state);
     return true;
 }
@@ -95,8 +89,7 @@ struct Walker {
             if (control.telemetry != nullptr) {
                 control.telemetry->states.fetch_add(4096, std::memory_order_relaxed);
             }
-            if ((control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) ||
-                Clock::now() >= control.deadline) {
+            if (control.should_stop()) {
                 abort.store(true);
             }
         }
@@ -107,7 +100,7 @@ struct Walker {
             best = n.packed;
         }
         Node child;
-        for (const Direction d : directions) {
+        for (const Direction d : all_directions) {
             if (child_of(n, d, target, child)) {
                 visit(child);
             }
@@ -146,7 +139,7 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
     Proof proof;
     const Node root = root_node(start);
     proof.best = root.packed;
-    if ((control.stop != nullptr && control.stop->load()) || Clock::now() >= control.deadline) {
+    if (control.should_stop()) {
         return proof;  // asked to stop before it began: nothing proven
     }
     if (root.ceiling() <= target) {
@@ -164,7 +157,7 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
                 proof.best = n.packed;
             }
             Node child;
-            for (const Direction d : directions) {
+            for (const Direction d : all_directions) {
                 if (child_of(n, d, target, child)) {
                     next.push_back(child);
                 }
@@ -206,7 +199,6 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
     for (std::int32_t target = std::max(best, from - 10);;) {
         const auto began = Clock::now();
         const Proof p = prove_at_most(start, target, threads, control);
-        out.states += p.states;
         if (p.best.score > out.best.score) {
             out.best = p.best;
         }
@@ -214,12 +206,7 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
             break;
         }
         out.bound = std::min(out.bound, p.bound);
-        if (control.telemetry != nullptr) {
-            std::int32_t seen = control.telemetry->bound.load();
-            while (out.bound < seen &&
-                   !control.telemetry->bound.compare_exchange_weak(seen, out.bound)) {
-            }
-        }
+        control.publish_bound(out.bound);
         const auto now = Clock::now();
         if (p.best.score > target || target <= best || now >= end) {
             // Above the target the walk found the best game of all; at `best` it proved it.

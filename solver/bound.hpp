@@ -33,7 +33,6 @@ struct Descent {
     std::int32_t bound = INT32_MAX;  // the lowest bound proven
     Packed best{};
     bool optimum = false;
-    std::uint64_t states = 0;
 };
 Descent descend(
     const GameState& start, std::int32_t from, std::int32_t best, unsigned threads,

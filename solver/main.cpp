@@ -176,18 +176,21 @@ int run_search(const Plan& plan) {
     bool solved = false;  // the bound is the best score: nothing left to search
     {
         ProgressLine progress(telemetry);
+        const auto found = [&](const Packed& game, const std::string& name) {
+            best = game;
+            char at[32];
+            std::snprintf(at, sizeof at, "%.1f",
+                          std::chrono::duration<double>(Clock::now() - began).count());
+            how = name + ", after " + at + " s";
+        };
         auto run = [&](const SearchOptions& o, const std::string& name) {
-            if (solved || interrupted.load() || Clock::now() >= control.deadline) {
+            if (solved || control.should_stop()) {
                 return;
             }
             const SearchResult r = search(start, o, control);
             bound = std::min(bound, r.bound);
             if (r.best.score > best.score && r.best.placed > 0) {
-                best = r.best;
-                char at[32];
-                std::snprintf(at, sizeof at, "%.1f",
-                              std::chrono::duration<double>(Clock::now() - began).count());
-                how = name + ", after " + at + " s";
+                found(r.best, name);
             }
         };
         if (plan.width != 0) {
@@ -199,17 +202,13 @@ int run_search(const Plan& plan) {
             for (std::size_t w = first_width; w < last_width; w *= 4) {
                 run(growing_beam(w, threads), "beam of width " + std::to_string(w));
             }
-            if (!interrupted.load() && Clock::now() < control.deadline) {
+            if (!control.should_stop()) {
                 const Descent d = descend(
                     start, bound, best.score, threads, control,
                     plan.seconds > 0 ? Clock::time_point::max() : Clock::now() + descent_time);
                 bound = std::min(bound, d.bound);
                 if (d.best.score > best.score) {
-                    best = d.best;
-                    char at[32];
-                    std::snprintf(at, sizeof at, "%.1f",
-                                  std::chrono::duration<double>(Clock::now() - began).count());
-                    how = std::string("depth-first proof, after ") + at + " s";
+                    found(d.best, "depth-first proof");
                 }
                 solved = d.optimum;
             }
@@ -221,9 +220,7 @@ int run_search(const Plan& plan) {
             }
             // With time to spare, more orderings of the widest beam: each weight keeps a
             // different set of states where scores tie.
-            for (int round = 1; !solved && plan.seconds > 0 && !interrupted.load() &&
-                                Clock::now() < control.deadline;
-                 ++round) {
+            for (int round = 1; !solved && plan.seconds > 0 && !control.should_stop(); ++round) {
                 SearchOptions wide = growing_beam(last_width, threads);
                 wide.ranking = round % 2 == 0 ? Ranking::Potential : Ranking::Ceiling;
                 wide.weight = 0.1f * static_cast<float>(round);

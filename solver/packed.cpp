@@ -49,8 +49,10 @@ void unpack_into(const Packed& p, GameState& state) {
     state.score = p.score;
 }
 
-Packed after_placement(const Packed& before, const GameState& after) {
+Packed after_placement(const Packed& before, Direction d, const GameState& after) {
     Packed p = before;
+    p.moves |= Bits{static_cast<std::uint8_t>(d)} << (2 * before.placed);
+    p.placed = static_cast<std::uint8_t>(before.placed + 1);
     p.cursor = static_cast<std::uint8_t>(after.cursor_row * board_columns + after.cursor_col);
     const Square& s = after.board[p.cursor];
     p.kinds[static_cast<std::size_t>(*s) & 3] |= one_bit << p.cursor;

@@ -57,10 +57,11 @@ Packed pack(const GameState& state);
 // Writes the board, cursor and score of `p` into `state`, leaving its queue as it is.
 void unpack_into(const Packed& p, GameState& state);
 
-// The packed state after a placement from `before` that led to `after`. A placement changes
-// one square, the one the cursor moves to (make_move builds the new board with one set_square
-// there), so only that square is read; the tests compare this with pack(after) move by move.
-Packed after_placement(const Packed& before, const GameState& after);
+// The packed state after a placement from `before`, by the move `d`, that led to `after`, with
+// the move recorded. A placement changes one square, the one the cursor moves to (make_move
+// builds the new board with one set_square there), so only that square is read; the tests
+// compare this with pack(after) move by move.
+Packed after_placement(const Packed& before, Direction d, const GameState& after);
 
 // The same board and cursor: the same future, whatever the scores.
 bool same_position(const Packed& a, const Packed& b);

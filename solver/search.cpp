@@ -14,14 +14,6 @@ namespace vantu::solve {
 
 namespace {
 
-constexpr std::array<Direction, 4> directions{Direction::Left, Direction::Down, Direction::Right,
-                                              Direction::Up};
-
-bool should_stop(const Control& c) {
-    return (c.stop != nullptr && c.stop->load(std::memory_order_relaxed)) ||
-           std::chrono::steady_clock::now() >= c.deadline;
-}
-
 // What one thread finds while it expands its share of a layer.
 struct Share {
     std::vector<Packed> children;
@@ -29,11 +21,6 @@ struct Share {
     std::int32_t best_score = INT32_MIN;
     std::size_t best_index = 0;
     bool stopped = false;
-};
-
-struct Layer {
-    std::vector<Packed> states;
-    std::int32_t top_ceiling = INT32_MIN;
 };
 
 void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to,
@@ -45,27 +32,30 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
     const std::span<const Cell> rest(start.queue.data() + depth + 1,
                                      start.queue.size() - depth - 1);
     share.children.reserve((to - from) * 3);
+    // The watcher's count moves as the work does, not a whole layer at a time.
+    std::size_t reported = from;
+    const auto report = [&](std::size_t done) {
+        if (control.telemetry != nullptr && done > reported) {
+            control.telemetry->states.fetch_add(done - reported, std::memory_order_relaxed);
+        }
+        reported = done;
+    };
     for (std::size_t i = from; i < to; ++i) {
         if ((i - from) % 1024 == 0) {
-            // The watcher's count moves as the work does, not a whole layer at a time.
-            if (control.telemetry != nullptr && i > from) {
-                control.telemetry->states.fetch_add(1024, std::memory_order_relaxed);
-            }
-            if (should_stop(control)) {
+            report(i);
+            if (control.should_stop()) {
                 share.stopped = true;
                 return;
             }
         }
         const Packed& parent = parents[i];
         unpack_into(parent, scratch);
-        for (const Direction d : directions) {
+        for (const Direction d : all_directions) {
             const MoveResult r = make_move(d, scratch);
             if (r.state.queue.size() == scratch.queue.size()) {
                 continue;  // placed nothing
             }
-            Packed child = after_placement(parent, r.state);
-            child.moves = parent.moves | (Bits{static_cast<std::uint8_t>(d)} << (2 * depth));
-            child.placed = static_cast<std::uint8_t>(depth + 1);
+            Packed child = after_placement(parent, d, r.state);
             if (ceilings || o.prune) {
                 const std::int32_t ceiling = child.score + future_bound(child, rest);
                 if (o.prune && ceiling <= o.prune_at) {
@@ -78,8 +68,7 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
                 child.rank += o.weight * static_cast<float>(loose_bound(child, rest));
             }
             if (o.ranking == Ranking::Potential) {
-                child.rank +=
-                    o.weight * potential(child, rest.first(std::min(rest.size(), o.horizon)));
+                child.rank += o.weight * potential(child, rest);
             }
             if (child.score > share.best_score) {
                 share.best_score = child.score;
@@ -88,17 +77,7 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
             share.children.push_back(child);
         }
     }
-}
-
-std::uint64_t walk_hash(const Packed& p) {
-    Packed q{};
-    q.kinds[0] = occupied(p);
-    q.cursor = p.cursor;
-    return position_hash(q);
-}
-
-bool same_walk(const Packed& a, const Packed& b) {
-    return a.cursor == b.cursor && occupied(a) == occupied(b);
+    report(to);
 }
 
 bool better(const Packed& a, const Packed& b) {
@@ -107,8 +86,7 @@ bool better(const Packed& a, const Packed& b) {
 
 // One state per board and cursor: the children are split into shards by hash, each shard sorted
 // by hash and cleared of repeats by a thread of its own.
-std::vector<std::vector<Packed>> merge_shares(std::vector<Share>& shares, unsigned threads,
-                                              bool by_walk) {
+std::vector<std::vector<Packed>> merge_shares(std::vector<Share>& shares, unsigned threads) {
     struct Entry {
         std::uint64_t hash;
         std::uint32_t share;
@@ -121,8 +99,7 @@ std::vector<std::vector<Packed>> merge_shares(std::vector<Share>& shares, unsign
         for (std::size_t s = t; s < shares.size(); s += threads) {
             const std::vector<Packed>& children = shares[s].children;
             for (std::size_t i = 0; i < children.size(); ++i) {
-                const std::uint64_t h =
-                    by_walk ? walk_hash(children[i]) : position_hash(children[i]);
+                const std::uint64_t h = position_hash(children[i]);
                 split[s][(h >> 40) % shards].push_back(
                     {h, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(i)});
             }
@@ -148,7 +125,7 @@ std::vector<std::vector<Packed>> merge_shares(std::vector<Share>& shares, unsign
                 // Within one hash the few kept states are compared in full.
                 bool found = false;
                 for (std::size_t j = run_start; j < out.size(); ++j) {
-                    if (by_walk ? same_walk(out[j], c) : same_position(out[j], c)) {
+                    if (same_position(out[j], c)) {
                         if (better(c, out[j])) {
                             out[j] = c;
                         }
@@ -211,25 +188,30 @@ void keep_best(std::vector<std::vector<Packed>>& parts, std::size_t width, bool&
     }
 }
 
-void publish_best(const Control& c, std::int32_t score) {
-    if (c.telemetry == nullptr) {
-        return;
-    }
-    std::int32_t seen = c.telemetry->best.load();
-    while (score > seen && !c.telemetry->best.compare_exchange_weak(seen, score)) {
-    }
-}
-
-void publish_bound(const Control& c, std::int32_t bound) {
-    if (c.telemetry == nullptr) {
-        return;
-    }
-    std::int32_t seen = c.telemetry->bound.load();
-    while (bound < seen && !c.telemetry->bound.compare_exchange_weak(seen, bound)) {
-    }
-}
-
 }  // namespace
+
+bool Control::should_stop() const {
+    return (stop != nullptr && stop->load(std::memory_order_relaxed)) ||
+           std::chrono::steady_clock::now() >= deadline;
+}
+
+void Control::publish_best(std::int32_t score) const {
+    if (telemetry == nullptr) {
+        return;
+    }
+    std::int32_t seen = telemetry->best.load();
+    while (score > seen && !telemetry->best.compare_exchange_weak(seen, score)) {
+    }
+}
+
+void Control::publish_bound(std::int32_t bound) const {
+    if (telemetry == nullptr) {
+        return;
+    }
+    std::int32_t seen = telemetry->bound.load();
+    while (bound < seen && !telemetry->bound.compare_exchange_weak(seen, bound)) {
+    }
+}
 
 std::vector<Direction> moves_of(const Packed& p) {
     std::vector<Direction> moves;
@@ -251,7 +233,7 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
     // ceiling at most prune_at, and games that got stuck earlier (their score is in best), are
     // covered by the other two terms.
     result.bound = root.score + future_bound(root, whole_queue);
-    publish_bound(control, result.bound);
+    control.publish_bound(result.bound);
     std::vector<Packed> layer{root};
     bool whole = true;
     // The buffers live across layers: fresh memory for every layer costs more in page faults
@@ -271,34 +253,23 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
             const std::size_t to = std::min(layer.size(), from + chunk);
             expand(layer, from, to, start, depth, o, whole, control, shares[t]);
         });
-        std::size_t children = 0;
         std::int32_t top_ceiling = INT32_MIN;
         for (const Share& s : shares) {
             if (s.stopped) {
                 result.stopped = true;
             }
-            children += s.children.size();
             top_ceiling = std::max(top_ceiling, s.top_ceiling);
             if (s.best_score > result.best.score) {
                 result.best = s.children[s.best_index];
             }
         }
         result.states += layer.size();
-        if (control.telemetry != nullptr) {
-            for (unsigned t = 0; t < threads; ++t) {
-                const std::size_t from = std::min(layer.size(), t * chunk);
-                const std::size_t to = std::min(layer.size(), from + chunk);
-                if (to > from) {
-                    control.telemetry->states.fetch_add((to - from - 1) % 1024 + 1);
-                }
-            }
-        }
         if (result.stopped) {
             return result;
         }
         std::vector<std::vector<Packed>> parts;
         if (o.merge) {
-            parts = merge_shares(shares, threads, o.merge_walks);
+            parts = merge_shares(shares, threads);
         } else {
             for (Share& s : shares) {
                 parts.push_back(std::move(s.children));
@@ -310,14 +281,10 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
                 layer_bound = std::max(layer_bound, o.prune_at);
             }
             result.bound = std::min(result.bound, layer_bound);
-            publish_bound(control, result.bound);
-        }
-        std::size_t width = o.width;
-        if (width == 0 && o.state_cap != 0 && children > o.state_cap) {
-            width = o.state_cap;
+            control.publish_bound(result.bound);
         }
         bool dropped = false;
-        keep_best(parts, width, dropped, next);
+        keep_best(parts, o.width, dropped, next);
         layer.swap(next);
         if (!o.merge) {
             for (std::size_t t = 0; t < threads; ++t) {
@@ -335,10 +302,10 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
         }
         result.bound = std::min(result.bound, last);
         result.exact = result.bound == result.best.score;
-        publish_bound(control, result.bound);
+        control.publish_bound(result.bound);
     }
     // Only whole searches publish their best: a layer's best is a game cut short.
-    publish_best(control, result.best.score);
+    control.publish_best(result.best.score);
     return result;
 }
 

@@ -16,16 +16,13 @@ namespace vantu::solve {
 enum class Ranking { Score, Potential, Ceiling };
 
 struct SearchOptions {
-    std::size_t width = 0;     // states kept at each step; 0 keeps every one
-    bool merge = true;         // one state per board and cursor, the one with the best score
-    bool merge_walks = false;  // merge by occupied squares and cursor alone (a heuristic)
+    std::size_t width = 0;  // states kept at each step; 0 keeps every one
+    bool merge = true;      // one state per board and cursor, the one with the best score
     Ranking ranking = Ranking::Score;
-    float weight = 0;          // points per unit of potential, for Ranking::Potential
-    std::size_t horizon = 39;  // the pieces the potential looks ahead to
-    bool prune = false;        // drop states whose ceiling is at most prune_at
+    float weight = 0;    // points per unit of potential or ceiling, for those rankings
+    bool prune = false;  // drop states whose ceiling is at most prune_at
     std::int32_t prune_at = 0;
     unsigned threads = 1;
-    std::size_t state_cap = 0;  // width 0: give up keeping every state beyond this many
 };
 
 // What a running search shares with whoever watches it.
@@ -39,6 +36,12 @@ struct Control {
     const std::atomic<bool>* stop = nullptr;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     Telemetry* telemetry = nullptr;
+
+    // Asked to stop, or past the deadline.
+    bool should_stop() const;
+    // What the watcher sees: the best score only ever rises, the bound only ever falls.
+    void publish_best(std::int32_t score) const;
+    void publish_bound(std::int32_t bound) const;
 };
 
 struct SearchResult {

@@ -19,7 +19,6 @@ constexpr Direction L = Direction::Left;
 constexpr Direction D = Direction::Down;
 constexpr Direction R = Direction::Right;
 constexpr Direction U = Direction::Up;
-constexpr Direction all_directions[] = {L, D, R, U};
 
 using Moves = std::vector<Direction>;
 using Positions = std::vector<Position>;
@@ -282,7 +281,7 @@ TEST(WholeGame, RandomGamesKeepTheInvariants) {
         std::uniform_int_distribution<int> pick(0, 3);
         GameState s = initial_state();
         for (int turn = 0; turn < 80; ++turn) {
-            const Direction d = all_directions[pick(random)];
+            const Direction d = all_directions[static_cast<std::size_t>(pick(random))];
             const MoveResult r = make_move(d, s);
             ASSERT_EQ(occupied(r.state.board), 40U - r.state.queue.size());
             ASSERT_GE(r.state.score, s.score);

@@ -22,9 +22,6 @@
 namespace vantu::solve {
 namespace {
 
-constexpr Direction all_directions[] = {Direction::Left, Direction::Down, Direction::Right,
-                                        Direction::Up};
-
 GameState shortened(std::size_t pieces) {
     GameState s = initial_state();
     s.queue.resize(pieces);
@@ -47,7 +44,7 @@ struct Exhaustive {
             if (r.state.queue.size() == s.queue.size()) {
                 continue;
             }
-            const Packed next = after_placement(packed, r.state);
+            const Packed next = after_placement(packed, d, r.state);
             const Packed whole = pack(r.state);
             if (!same_position(next, whole) || next.score != whole.score) {
                 ++packing_failures;
