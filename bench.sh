@@ -18,11 +18,8 @@ case "${1:-}" in
     *) die "usage: ./bench.sh [--classic]" ;;
 esac
 
-sdl=$(sdl_package)
-# shellcheck disable=SC2206
-packages=("${build_packages[@]}" $sdl libx11-dev libxtst-dev libbenchmark-dev
-    libsdl-image1.2-dev libnetpbm-dev xvfb python3)
-ensure_packages "${packages[@]}"
+ensure_packages "${build_packages[@]}" "$(sdl_package)" libxtst-dev libbenchmark-dev \
+    libsdl-image1.2-dev libnetpbm-dev xvfb
 
 # Where this system keeps its libraries, for the classic SDL unpacked below.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null) ||

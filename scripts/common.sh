@@ -10,16 +10,19 @@ mkdir -p "$log_dir"
 say() { printf '%s\n' "$*"; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
+# fail_with_log <label> <log>: says what failed, shows the tail of its log and stops.
+fail_with_log() {
+    printf 'error: %s failed; the last lines of %s:\n' "$1" "$2" >&2
+    tail -n 25 "$2" >&2
+    exit 1
+}
+
 # run_step <label> <command...>: runs quietly; on failure shows the tail of its log and stops.
 run_step() {
     local label=$1; shift
     local log
     log="$log_dir/$(printf '%s' "$label" | tr -c 'A-Za-z0-9' '-').log"
-    if ! "$@" >"$log" 2>&1; then
-        printf 'error: %s failed; the last lines of %s:\n' "$label" "$log" >&2
-        tail -n 25 "$log" >&2
-        exit 1
-    fi
+    "$@" >"$log" 2>&1 || fail_with_log "$label" "$log"
 }
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -66,11 +69,7 @@ ensure_packages() {
     if ! "${install[@]}" >"$log" 2>&1; then
         # Only out-of-date package lists are mended by an update; a held lock, a full disk or
         # a broken dependency are not, and are shown as they are.
-        if ! grep -qE "$apt_stale_lists" "$log"; then
-            printf 'error: apt-get install failed; the last lines of %s:\n' "$log" >&2
-            tail -n 25 "$log" >&2
-            exit 1
-        fi
+        grep -qE "$apt_stale_lists" "$log" || fail_with_log "apt-get install" "$log"
         run_step "apt-get update" "${sudo[@]}" apt-get update
         run_step "apt-get install" "${install[@]}"
     fi

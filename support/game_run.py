@@ -2,12 +2,14 @@
 window awaited (with one more start when it never showed), and its end measured."""
 
 import os
+import shutil
 import signal
 import subprocess
 import time
 from pathlib import Path
 
 import plain_picture
+from xserver import XServer
 
 TITLE = "Vantu Game"
 LSAN_SUPPRESSIONS = Path(__file__).resolve().parent.parent / "tests" / "lsan.supp"
@@ -60,6 +62,24 @@ def write_test_pictures(folder):
     write_test_font(Path(folder) / "vemo.ppm")
 
 
+def pictures_into(folder, source):
+    """The game's two pictures from the folder `source` into `folder` when both are there (True),
+    else the test sheets (False)."""
+    names = ("tiles.ppm", "vemo.ppm")
+    if all((Path(source) / name).is_file() for name in names):
+        for name in names:
+            shutil.copy(Path(source) / name, Path(folder) / name)
+        return True
+    write_test_pictures(folder)
+    return False
+
+
+def game_display():
+    """A private X server for long runs of the game: xdotool is given time for a slow game, and
+    SDL only X (it would otherwise try Wayland first and complain on standard error)."""
+    return XServer(game_env(SDL_VIDEODRIVER="x11"), xdotool_timeout=30)
+
+
 class Run:
     """What one run of a program left: status, outputs, wall time and peak resident memory."""
 
@@ -72,13 +92,13 @@ class Run:
         self.timed_out = timed_out
 
 
-def start(argv, cwd, env, out_dir):
-    """Starts argv with its outputs going to the files stdout and stderr in out_dir; returns
-    (process, the time it started)."""
+def start(argv, cwd, env, out_dir, **popen):
+    """Starts argv with its outputs going to the files stdout and stderr in out_dir, and any
+    more Popen arguments in `popen`; returns (process, the time it started)."""
     out = open(Path(out_dir) / "stdout", "wb")
     err = open(Path(out_dir) / "stderr", "wb")
     process = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=err)
+                               stderr=err, **popen)
     out.close()
     err.close()
     return process, time.monotonic()

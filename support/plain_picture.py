@@ -18,9 +18,6 @@ class Picture:
         self.maximum = maximum
         self.pixels = pixels
 
-    def at(self, x, y):
-        return self.pixels[y * self.width + x]
-
     def rows(self):
         """The pixels as a list of rows."""
         return [self.pixels[y * self.width:(y + 1) * self.width] for y in range(self.height)]
@@ -53,7 +50,7 @@ def read(path):
                    [tuple(samples[i:i + 3]) for i in range(0, len(samples), 3)])
 
 
-def text(width, height, pixels, remark=None, per_line=None):
+def _text(width, height, pixels, remark, per_line):
     """The P3 text of `pixels` (a list of (r, g, b), row after row), with `per_line` pixels on
     each line (by default a row's worth) and maximum 255."""
     per_line = per_line or width
@@ -66,4 +63,4 @@ def text(width, height, pixels, remark=None, per_line=None):
 def write(path, width, height, colour_of, remark=None, per_line=None):
     """Writes a P3 file whose pixel at (x, y) is colour_of(x, y); line ends are LF everywhere."""
     pixels = [colour_of(x, y) for y in range(height) for x in range(width)]
-    Path(path).write_bytes(text(width, height, pixels, remark, per_line).encode("ascii"))
+    Path(path).write_bytes(_text(width, height, pixels, remark, per_line).encode("ascii"))

@@ -44,8 +44,9 @@ class Sheet:
         self.pixels[y * self.width + x] = colour
 
 
-def ppm_text(sheet, remark):
-    return plain_picture.text(sheet.width, sheet.height, sheet.pixels, remark, PIXELS_PER_LINE)
+def write_sheet(path, sheet, remark):
+    plain_picture.write(path, sheet.width, sheet.height,
+                        lambda x, y: sheet.pixels[y * sheet.width + x], remark, PIXELS_PER_LINE)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -302,12 +303,9 @@ def main(argv):
         return 1
 
     args.out_dir.mkdir(parents=True, exist_ok=True)
-    # Written as bytes, so the line ends are LF everywhere.
-    (args.out_dir / "tiles.ppm").write_bytes(
-        ppm_text(tile_sheet(), "made by tools/make_sheets.py").encode("ascii"))
-    (args.out_dir / "vemo.ppm").write_bytes(
-        ppm_text(fonts, "made by tools/make_sheets.py from the 6x12 font of the X11 misc "
-                        "fonts (public domain)").encode("ascii"))
+    write_sheet(args.out_dir / "tiles.ppm", tile_sheet(), "made by tools/make_sheets.py")
+    write_sheet(args.out_dir / "vemo.ppm", fonts, "made by tools/make_sheets.py from the 6x12 "
+                "font of the X11 misc fonts (public domain)")
     return 0
 
 

@@ -36,7 +36,7 @@ case "$1" in
 esac''',
 }
 # What the functions need of the system itself.
-TOOLS = ("bash", "env", "tr", "tail", "find", "grep", "mkdir", "dirname", "head", "cat")
+TOOLS = ("bash", "env", "tr", "tail", "find", "grep", "mkdir", "dirname")
 
 INSTALL = "apt-get install -y --no-install-recommends libfoo-dev bar (LC_ALL=C)"
 SUDO_INSTALL = ("sudo env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get install -y "

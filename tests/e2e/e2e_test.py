@@ -22,7 +22,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 import game_run  # noqa: E402
-from xserver import XServer, xwd_to_rgb  # noqa: E402
+from xserver import XServer  # noqa: E402
 
 GAME = os.environ.get("VANTU_GAME", "")
 FRAME_DUMP = os.environ.get("VANTU_FRAME_DUMP", "")
@@ -90,11 +90,7 @@ class GameTest(unittest.TestCase):
             if not path or not os.access(path, os.X_OK):
                 raise unittest.SkipTest(f"{variable} does not name a program")
         cls.sheets = Path(tempfile.mkdtemp(prefix="vantu-e2e-art-"))
-        if (ART_DIR / "tiles.ppm").is_file() and (ART_DIR / "vemo.ppm").is_file():
-            for name in ("tiles.ppm", "vemo.ppm"):
-                shutil.copy(ART_DIR / name, cls.sheets / name)
-        else:
-            game_run.write_test_pictures(cls.sheets)
+        game_run.pictures_into(cls.sheets, ART_DIR)
         cls.frames = Frames(cls.sheets)
 
     @classmethod

@@ -91,8 +91,7 @@ class GameRun(unittest.TestCase):
         self.env = game_run.game_env(no_display, XDG_RUNTIME_DIR=str(runtime))
 
     def copy_pictures(self):
-        for name in ("tiles.ppm", "vemo.ppm"):
-            shutil.copy(ART_DIR / name, self.work / name)
+        self.assertTrue(game_run.pictures_into(self.work, ART_DIR), f"no pictures in {ART_DIR}")
 
     def run_game(self, stderr=subprocess.PIPE, **env):
         started = time.monotonic()
@@ -143,11 +142,8 @@ class NoticeEndsWithTheGame(GameRun):
 
     def start_with_notice(self):
         self.out, self.err = self.work / "stdout", self.work / "stderr"
-        with open(self.out, "wb") as out, open(self.err, "wb") as err:
-            game = subprocess.Popen([GAME], cwd=self.work,
-                                    env=self.x.env(SDL_VIDEODRIVER="nonexistent"),
-                                    stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                    preexec_fn=plain_signals)
+        game, _ = game_run.start([GAME], self.work, self.x.env(SDL_VIDEODRIVER="nonexistent"),
+                                 self.work, preexec_fn=plain_signals)
         self.addCleanup(lambda: game.poll() is None and (game.kill(), game.wait()))
         if self.x.wait_window("message", lambda: game.poll() is None, WAIT) is None:
             self.fail(f"the notice never showed; status {game.poll()}, stdout "

@@ -12,7 +12,6 @@ Run as: present_test.py [unittest arguments], with the same environment as e2e_t
 
 import os
 import re
-import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -20,8 +19,8 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 import game_run  # noqa: E402
-from xserver import XServer, xwd_to_rgb  # noqa: E402
-from e2e_test import HEIGHT, WAIT, WIDTH, GameTest, wait_for  # noqa: E402
+from xserver import XServer  # noqa: E402
+from e2e_test import HEIGHT, WAIT, WIDTH, Display, GameTest, wait_for  # noqa: E402
 
 # Everything that steers SDL or Mesa; a player has none of it set.
 TUNING_PREFIXES = ("SDL_", "LP_", "MESA_", "GALLIUM_", "LIBGL_")
@@ -31,24 +30,14 @@ MESA_GL = re.compile(r"/(libGL(X|X_mesa|dispatch)?\.so[^/]*|libgallium[^/]*|swra
 SDL2 = re.compile(r"/libSDL2-2\.0\.so[^/]*$", re.M)
 
 
-class PlayerDisplay(XServer):
+class PlayerDisplay(Display):
     """A private Xvfb whose programs get the caller's environment without any tuning variable."""
 
     def __init__(self):
         env = {k: v for k, v in os.environ.items() if not k.startswith(TUNING_PREFIXES)}
         # Read only by a sanitizer build, to leave the system libraries' leaks out of its check.
         env.update(game_run.SANITIZER_OPTIONS)
-        super().__init__(env, screen="1280x1024x24", timeout=WAIT)
-
-    def capture_any(self, window):
-        """(width, height, red-green-blue bytes) of the window at whatever size, or None."""
-        result = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env(),
-                                capture_output=True, timeout=10)
-        return xwd_to_rgb(result.stdout) if result.returncode == 0 else None
-
-    def capture(self, window):
-        shot = self.capture_any(window)
-        return shot[2] if shot is not None and shot[:2] == (WIDTH, HEIGHT) else None
+        XServer.__init__(self, env, screen="1280x1024x24", timeout=WAIT)
 
 
 class PlayerTest(GameTest):
@@ -167,7 +156,7 @@ class Resize(PlayerTest):
                 last = ["nothing captured"]
 
                 def scaled():
-                    shot = self.x.capture_any(self.window)
+                    shot = XServer.capture(self.x, self.window)  # at whatever size
                     if shot is None or shot[:2] == (WIDTH, HEIGHT):
                         return False
                     faults = [letterbox_fault(shot, frame) for frame in self.frames("RU")]

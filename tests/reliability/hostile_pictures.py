@@ -18,7 +18,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 import game_run  # noqa: E402
-from xserver import XServer  # noqa: E402
 
 BIG = 50 * 1000 * 1000
 PNM = b"unhandled exception: Pnm\n"
@@ -125,8 +124,7 @@ def main():
     memory_factor = 8 if sanitized else 3
 
     work = Path(tempfile.mkdtemp(prefix="vantu-hostile-"))
-    # Only X: SDL would otherwise try Wayland first and complain on standard error.
-    x = XServer(game_run.game_env(SDL_VIDEODRIVER="x11"), xdotool_timeout=30)
+    x = game_run.game_display()
     failures = []
     # The peak of the first, small run of each kind: what SDL and the window cost.
     baselines = {}

@@ -21,7 +21,6 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 import game_run  # noqa: E402
-from xserver import XServer  # noqa: E402
 
 TIMEOUT = 120.0
 SUPPRESSIONS = Path(__file__).resolve().parent / "valgrind.supp"
@@ -44,16 +43,6 @@ LONG = [
     ["Left", "Up", "Right", "Down", "Up", "Up"],
 ]
 KEY_GAP_MS = 250
-
-
-def pictures_into(folder, game):
-    beside = Path(game).parent
-    if (beside / "tiles.ppm").is_file() and (beside / "vemo.ppm").is_file():
-        for name in ("tiles.ppm", "vemo.ppm"):
-            shutil.copy(beside / name, folder / name)
-        return "plays with the pictures beside the program"
-    game_run.write_test_pictures(folder)
-    return "plays with test sheets (there are no pictures beside the program)"
 
 
 def play(game, folder, x, batches, label):
@@ -106,9 +95,11 @@ def loss_records(report, game):
 def play_and_judge(game, folder, label, batches, results, problems):
     folder = folder / label
     folder.mkdir()
-    print(f"{label} game: {pictures_into(folder, game)}")
-    # Only X: SDL would otherwise try Wayland first and complain on standard error.
-    x = XServer(game_run.game_env(SDL_VIDEODRIVER="x11"), xdotool_timeout=30)
+    if game_run.pictures_into(folder, Path(game).parent):
+        print(f"{label} game: plays with the pictures beside the program")
+    else:
+        print(f"{label} game: plays with test sheets (there are no pictures beside the program)")
+    x = game_run.game_display()
     try:
         run, report = play(game, folder, x, batches, label)
     except AssertionError as error:
