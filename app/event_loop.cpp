@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/failure_report.hpp"
 #include "failure/failure.hpp"
 #include "game/rules.hpp"
 #include "platform/event_wait.hpp"
@@ -114,6 +115,16 @@ void run_event_loop(const GameState& initial, DrawContext& context, const KeyTab
             return;
         }
     }
+}
+
+void play(const GameState& initial, DrawContext& context, const KeyTable& keys) {
+    try {
+        run_event_loop(initial, context, keys);
+    } catch (...) {
+        show_failure(std::current_exception());
+    }
+    // Ends here rather than by returning, so the surfaces stay reachable until the process ends.
+    end_program();
 }
 
 }  // namespace vantu

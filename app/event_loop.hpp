@@ -40,4 +40,8 @@ GameEvent translate_record(EventRecord record, const KeyTable& keys);
 // Fail when there is no memory for the event record.
 void run_event_loop(const GameState& initial, DrawContext& context, const KeyTable& keys);
 
+// The game from its first frame to the end of the process: the loop, then status 0 when the
+// player quits, or the notice of a failure that escaped it and status 1.
+[[noreturn]] void play(const GameState& initial, DrawContext& context, const KeyTable& keys);
+
 }  // namespace vantu

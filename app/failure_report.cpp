@@ -21,17 +21,16 @@ FailureText text_of(const Kind& failure) {
     return {failure.name(), failure.message()};
 }
 
-[[noreturn]] void handler_failed() {
-    write_standard_error("Toplevel handler raised exception.\n");
-    std::fflush(stdout);
-    std::exit(1);
-}
-
 // The standard output streams flushed, then the process ends with `status`.
 [[noreturn]] void end_with(int status) {
     std::cout.flush();
     std::fflush(stdout);
     std::exit(status);
+}
+
+[[noreturn]] void handler_failed() {
+    write_standard_error("Toplevel handler raised exception.\n");
+    end_with(1);
 }
 
 }  // namespace
@@ -79,8 +78,7 @@ void report_failure(const std::exception_ptr& failure) {
     } catch (...) {
         handler_failed();
     }
-    std::fflush(stdout);
-    std::exit(1);
+    end_with(1);
 }
 
 void show_failure(const std::exception_ptr& failure) {

@@ -69,13 +69,7 @@ void load_and_draw(Started& started, vantu::Surface screen, const vantu::CharCla
         report_failure(std::current_exception());
     }
 
-    try {
-        run_event_loop(started.initial, started.context, keys);
-    } catch (...) {
-        show_failure(std::current_exception());
-    }
-    // Ends here rather than by returning, so the surfaces stay reachable until the process ends.
-    end_program();
+    play(started.initial, started.context, keys);
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ std::vector<std::string> exec_candidates(const std::string& program) {
 
 // The child's side, between fork and exec: only async-signal-safe calls, since the game has
 // other threads. Its own process group keeps a terminal's Ctrl-C for the game, which passes it
-// on; the parent-death signal ends the dialog when the game is killed outright. Writes the exec
-// error to `report` when no candidate could be run.
+// on; the parent-death signal ends the dialog when the game is killed outright. Writes a byte to
+// `report` when no candidate could be run.
 [[noreturn]] void become_dialog(pid_t game, const std::vector<char*>& argv,
                                 const std::vector<const char*>& candidates, int null_in,
                                 int null_out, int report) {
@@ -119,14 +119,11 @@ std::vector<std::string> exec_candidates(const std::string& program) {
     ::dup2(null_in, STDIN_FILENO);
     ::dup2(null_out, STDOUT_FILENO);
     ::dup2(null_out, STDERR_FILENO);
-    int error = ENOENT;
     for (const char* candidate : candidates) {
         ::execv(candidate, argv.data());
-        if (errno != ENOENT && errno != ENOTDIR) {
-            error = errno;
-        }
     }
-    static_cast<void>(::write(report, &error, sizeof error));
+    const char not_started = 1;
+    static_cast<void>(::write(report, &not_started, 1));
     ::_exit(127);
 }
 
@@ -185,16 +182,17 @@ Outcome run_dialog(const std::vector<std::string>& command) {
             if (const int early = arrived_signal.load(); early != 0) {
                 ::kill(child, early);
             }
-            int error = 0;
+            // A successful exec closes the report unwritten.
+            char not_started = 0;
             ssize_t got = 0;
             do {
-                got = ::read(report[0], &error, sizeof error);
+                got = ::read(report[0], &not_started, 1);
             } while (got < 0 && errno == EINTR);
             const int status = wait_for(child);
             // Once the game has been told to end, no other dialog is tried.
             if (passing_on.interrupted()) {
                 outcome = Outcome::Failed;
-            } else if (got == static_cast<ssize_t>(sizeof error)) {
+            } else if (got == 1) {
                 outcome = Outcome::NotStarted;
             } else {
                 outcome = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Dismissed

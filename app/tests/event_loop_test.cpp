@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -12,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/failure_report.hpp"
 #include "game/rules.hpp"
 #include "render/draw.hpp"
 
@@ -293,9 +291,9 @@ TEST_F(LoopTest, QuitEndsTheLoopWithoutDrawing) {
 
 using LoopDeathTest = LoopTest;
 
-// A failure escaping the loop, as start-up handles it: a score at the 32-bit limit makes the
-// next placement's scoring overflow. The notice (on standard error, with no display) and
-// status 1.
+// A failure escaping the loop: a score at the 32-bit limit makes the next placement's scoring
+// overflow. The notice (on standard error, with no display) and status 1, where a quit would
+// end with 0.
 TEST_F(LoopDeathTest, AFailureOutOfTheLoopIsShownAndEndsWithStatusOne) {
     GameState at_the_limit = initial_;
     at_the_limit.score = INT32_MAX;
@@ -305,12 +303,7 @@ TEST_F(LoopDeathTest, AFailureOutOfTheLoopIsShownAndEndsWithStatusOne) {
             unsetenv("WAYLAND_DISPLAY");
             push_key(SDL_KEYDOWN, SDLK_UP);
             push_type(SDL_QUIT);
-            try {
-                run_event_loop(at_the_limit, context_, key_table());
-            } catch (...) {
-                show_failure(std::current_exception());
-            }
-            std::_Exit(0);  // the loop ended without the failure
+            play(at_the_limit, context_, key_table());
         },
         ::testing::ExitedWithCode(1), "^Uncaught exception: Overflow / Overflow\n$");
 }
