@@ -37,10 +37,6 @@ class XServer:
         self.screen = screen
         self.timeout = timeout
         self.xdotool_timeout = xdotool_timeout
-        self.process = None
-        self._start()
-
-    def _start(self):
         read_end, write_end = os.pipe()
         # Kept for health(): what the server said is the first clue when a client fails on it.
         self.server_errors = tempfile.TemporaryFile()

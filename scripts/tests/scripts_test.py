@@ -70,19 +70,18 @@ class EnsurePackages(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
         (self.work / "repo/scripts").mkdir(parents=True)
         shutil.copy(REPO / "scripts/common.sh", self.work / "repo/scripts/common.sh")
-        self.lists = self.work / "lists"
-        self.lists.mkdir()
-        (self.lists / "deb.debian.org_debian_dists_bookworm_main_binary-amd64_Packages").touch()
+        apt_lists = self.work / "lists"  # left out altogether for a machine with none yet
+        if lists:
+            apt_lists.mkdir()
+            (apt_lists / "deb.debian.org_debian_dists_bookworm_main_binary-amd64_Packages").touch()
         log = self.work / "calls"
         log.touch()
         env = {"PATH": str(self.bin_folder(sudo is not None)), "STUB_LOG": str(log),
                "STUB_UID": str(uid), "STUB_SUDO": sudo or "", "STUB_INSTALLED": installed,
                "STUB_APT_FAILURES": str(failures), "STUB_APT_SAYS": says}
-        if not lists:
-            shutil.rmtree(self.lists)
         script = 'source "$1"; apt_lists=$2; ensure_packages libfoo-dev "" bar'
         argv = [shutil.which("bash"), "-c", script, "test",
-                str(self.work / "repo/scripts/common.sh"), str(self.lists)]
+                str(self.work / "repo/scripts/common.sh"), str(apt_lists)]
         tty, other_end = pty.openpty() if terminal else (None, None)
         try:
             result = subprocess.run(argv, env=env, stdin=other_end or subprocess.DEVNULL,

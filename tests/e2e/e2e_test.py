@@ -83,6 +83,8 @@ class Display(XServer):
 class GameTest(unittest.TestCase):
     """A fresh X server and working directory per test; the game started on demand."""
 
+    display = Display  # the kind of X server each test gets
+
     @classmethod
     def setUpClass(cls):
         for variable, path in (("VANTU_GAME", GAME), ("VANTU_FRAME_DUMP", FRAME_DUMP),
@@ -98,7 +100,7 @@ class GameTest(unittest.TestCase):
         shutil.rmtree(cls.sheets, ignore_errors=True)
 
     def setUp(self):
-        self.x = Display()
+        self.x = self.display()
         self.addCleanup(self.x.stop)
         self.work = Path(tempfile.mkdtemp(prefix="vantu-e2e-"))
         self.addCleanup(shutil.rmtree, self.work, True)

@@ -41,12 +41,8 @@ class PlayerDisplay(Display):
 
 
 class PlayerTest(GameTest):
-    def setUp(self):
-        super().setUp()
-        # The shared display sets variables of its own; this test's game gets none.
-        self.x.stop()
-        self.x = PlayerDisplay()
-        self.addCleanup(self.x.stop)
+    # The tests' usual display sets variables of its own; this test's game gets none.
+    display = PlayerDisplay
 
     def maps(self):
         return Path(f"/proc/{self.game.pid}/maps").read_text()
