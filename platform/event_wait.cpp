@@ -65,8 +65,11 @@ void ml_wake_waiter() {
         return;
     }
     const char byte = 1;
-    // A full pipe already holds a wake-up; nothing is lost by dropping this one.
-    static_cast<void>(::write(fd, &byte, 1));
+    // The pipe does not block: a write that finds it full fails with EAGAIN, and a full pipe
+    // already holds a wake-up, so nothing is lost by dropping this one. Only a signal landing
+    // mid-call is worth another try.
+    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
 }
 
 std::int32_t ml_waitevent(EventRecord event) {
