@@ -146,7 +146,9 @@ def tile_sheet():
 GLYPH_WIDTH, GLYPH_HEIGHT = 6, 12
 FIRST_CODE, LAST_CODE = 32, 127
 GLYPHS_PER_ROW = 16
-INK = (255, 244, 176)   # a pale yellow, easy to read on the mid-grey backdrop
+# Black: on the mid-grey backdrop (0x777777) it stands at 4.7:1 by the usual contrast rule, where
+# even white reaches only 4.48:1 and every lighter ink less.
+INK = (0, 0, 0)
 
 PCF_ACCELERATORS = 1 << 1
 PCF_METRICS = 1 << 2

@@ -35,6 +35,20 @@ def luminance(rgb):
     return 0.299 * r + 0.587 * g + 0.114 * b
 
 
+def relative_luminance(rgb):
+    """The luminance of an sRGB colour as the usual contrast rule defines it."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = map(linear, rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    light, dark = sorted((relative_luminance(a), relative_luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
 def over(pixels, ground):
     """The pixels as the screen shows them over a ground colour."""
     return [ground if p == TRANSPARENT else p for p in pixels]
@@ -162,7 +176,8 @@ class FontSheet(unittest.TestCase):
         inks = set(FONT_SHEET.pixels) - {TRANSPARENT}
         self.assertTrue(inks)
         for ink in inks:
-            self.assertGreater(luminance(ink) - luminance(BACKDROP), 90, ink)
+            # Normal-sized text needs 4.5:1 to be read by players with weaker sight.
+            self.assertGreaterEqual(contrast(ink, BACKDROP), 4.5, ink)
 
     def test_glyphs_stand_on_one_baseline(self):
         def inked_rows(code):
