@@ -123,7 +123,9 @@ std::vector<std::string> exec_candidates(const std::string& program) {
         ::execv(candidate, argv.data());
     }
     const char not_started = 1;
-    static_cast<void>(::write(report, &not_started, 1));
+    // Should even this fail, the game reads no byte and takes the status 127 as a failed box.
+    while (::write(report, &not_started, 1) < 0 && errno == EINTR) {
+    }
     ::_exit(127);
 }
 

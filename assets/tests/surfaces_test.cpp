@@ -277,7 +277,8 @@ TEST_F(SurfaceFileTest, SignalsDuringTheOpenAreRetried) {
             }
         }
         if (fd >= 0) {
-            static_cast<void>(::write(fd, sent.data(), sent.size()));
+            // A short or failed write shows as a difference in what the reader received.
+            [[maybe_unused]] const ssize_t written = ::write(fd, sent.data(), sent.size());
             ::close(fd);
         }
     });

@@ -1,0 +1,41 @@
+# Takes away what the last cmake --install of this build put down: the files of its manifest,
+# then the folders that install made, once they are empty (a folder that held anything else
+# before, or holds something new, stays). Given: manifest and folders, the two lists' paths.
+cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS "${manifest}")
+    message(FATAL_ERROR "nothing to uninstall: ${manifest} is missing (no install from this build)")
+endif()
+
+file(STRINGS "${manifest}" installed_files)
+set(removed 0)
+foreach(installed IN LISTS installed_files)
+    if(EXISTS "${installed}" OR IS_SYMLINK "${installed}")
+        if(IS_DIRECTORY "${installed}" AND NOT IS_SYMLINK "${installed}")
+            message(WARNING "left alone, now a folder: ${installed}")
+            continue()
+        endif()
+        file(REMOVE "${installed}")
+        math(EXPR removed "${removed} + 1")
+    endif()
+endforeach()
+
+set(made_folders "")
+if(EXISTS "${folders}")
+    file(STRINGS "${folders}" made_folders)
+endif()
+# Deepest first, so that a folder is looked at after everything that was made inside it.
+list(REMOVE_DUPLICATES made_folders)
+list(SORT made_folders ORDER DESCENDING)
+set(removed_folders 0)
+foreach(dir IN LISTS made_folders)
+    if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
+        file(GLOB inside LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+        if(inside STREQUAL "")
+            file(REMOVE_RECURSE "${dir}")
+            math(EXPR removed_folders "${removed_folders} + 1")
+        endif()
+    endif()
+endforeach()
+
+file(REMOVE "${manifest}" "${folders}")
+message(STATUS "Removed ${removed} files and ${removed_folders} folders")
