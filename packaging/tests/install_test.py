@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""Installs the game into a scratch prefix, builds and unpacks its .deb, checks both trees, and
-plays each installed launcher under Xvfb until Q quits it."""
+"""The README's install and uninstall lines, run as written on a copy of the source tree right
+after ./play.sh has built it and started the game: the home-folder install and its uninstall,
+and the Debian package build with lintian on what it made.
+
+Lines that begin with sudo change the system; they are run as apt-get's simulation, and the
+package's contents are checked and played from the unpacked .deb instead."""
 
 import argparse
+import gzip
 import os
 import pathlib
+import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -22,19 +29,96 @@ import plain_picture  # noqa: E402
 from xserver import XServer  # noqa: E402
 
 ARGS = None
+SCRATCH = None
+CLONE = None
+X = None
+PROGRAM_FILES = ("vantu-game", "vantu-solve")
 
 
-def run(*cmd, **kw):
+def run(*cmd, timeout=120, **kw):
     """Runs a command; on failure raises with its output, which plain check=True hides."""
-    result = subprocess.run(cmd, capture_output=True, text=True, timeout=60, **kw)
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, **kw)
     if result.returncode != 0:
         raise AssertionError(f"{' '.join(map(str, cmd))} exited {result.returncode}\n"
                              f"{result.stdout}{result.stderr}")
     return result.stdout
 
 
-def tree(root):
+def readme_blocks():
+    """The README's Installing section as its four blocks of command lines: the home install,
+    its uninstall, the package build and install, and the package's uninstall."""
+    text = (CLONE / "README.md").read_text()
+    section = text.split("\n## Installing\n", 1)[1].split("\n## ", 1)[0]
+    blocks, current = [], []
+    for line in section.splitlines():
+        if line.startswith("    "):
+            current.append(line.strip())
+        elif current and line.strip() == "":
+            continue
+        elif current:
+            blocks.append(current)
+            current = []
+    if current:
+        blocks.append(current)
+    assert len(blocks) == 4, f"the Installing section has {len(blocks)} blocks of lines: {blocks}"
+    return dict(zip(("home install", "home uninstall", "package", "package uninstall"), blocks))
+
+
+def as_run_here(line):
+    """A README line as this test runs it: one that changes the system with sudo becomes apt's
+    simulation of the same (which still checks that it resolves); the rest run as written."""
+    if line.startswith("sudo apt-get "):
+        return "apt-get -s " + line.removeprefix("sudo apt-get ")
+    assert not line.startswith("sudo "), f"no simulation for: {line}"
+    return line
+
+
+def run_lines(lines, home, timeout=120):
+    """Runs the lines one after the other in bash, in the copy's top folder, with HOME set."""
+    env = dict(os.environ, HOME=str(home))
+    outputs = []
+    for line in lines:
+        outputs.append(run("bash", "-euo", "pipefail", "-c", as_run_here(line), cwd=CLONE,
+                           env=env, timeout=timeout))
+    return "".join(outputs)
+
+
+def everything_under(root):
+    """Every file and folder under root, relative to it."""
+    return sorted(str(p.relative_to(root)) for p in root.rglob("*"))
+
+
+def files_under(root):
     return sorted(str(p.relative_to(root)) for p in root.rglob("*") if not p.is_dir())
+
+
+def desktop_entries(path):
+    return dict(line.split("=", 1) for line in path.read_text().splitlines() if "=" in line)
+
+
+def exec_argv(value):
+    """The command line of a desktop entry's Exec value: the entry's string escapes undone,
+    then its quoting rules (double quotes, with \\ before " ` $ and \\ inside)."""
+    value = value.replace("\\\\", "\\")
+    argv, word, quoted, i = [], "", False, 0
+    while i < len(value):
+        c = value[i]
+        if quoted and c == "\\" and i + 1 < len(value):
+            word += value[i + 1]
+            i += 2
+            continue
+        if c == '"':
+            quoted = not quoted
+        elif c == " " and not quoted:
+            if word:
+                argv.append(word)
+            word = ""
+        else:
+            word += c
+        i += 1
+    assert not quoted, f"unbalanced quotes in Exec={value}"
+    argv.append(word)
+    return [a.replace("%%", "%") for a in argv]
 
 
 def read_png(path):
@@ -68,84 +152,126 @@ def read_png(path):
     return width, height, rows
 
 
-def play_and_quit(launcher, x, cwd, out_dir, path):
-    """Starts the launcher, waits for the game's window, presses Q; returns the exit status."""
+def window_class(window):
+    """The class half of the window's WM_CLASS, which a desktop matches to StartupWMClass."""
+    out = run("xprop", "-id", str(window), "WM_CLASS", env=X.env())
+    names = re.findall(r'"([^"]*)"', out)
+    assert len(names) == 2, f"WM_CLASS reads {out!r}"
+    return names[1]
+
+
+def play_and_quit(argv, cwd, label, path=None, wait=30):
+    """Starts argv, waits for the game's window, presses Q; returns (exit status, the window's
+    class)."""
+    out_dir = SCRATCH / f"run-{re.sub(r'[^a-z0-9]+', '-', label.lower())}"
     out_dir.mkdir()
-    game, started, window = game_run.start_with_window(x, [launcher], cwd, out_dir, 15,
-                                                       PATH=path)
+    env = {} if path is None else {"PATH": path}
+    game, started, window = game_run.start_with_window(X, argv, cwd, out_dir, wait, **env)
     if window is None:
         ended = game_run.finish(game, started, out_dir, 0)
-        raise AssertionError(f"{launcher}: no window appeared (status {ended.status})\n"
+        raise AssertionError(f"{label}: no window appeared (status {ended.status})\n"
                              f"{ended.stdout.decode(errors='replace')}"
                              f"{ended.stderr.decode(errors='replace')}\n"
-                             f"{x.health()}\nwindows on the display:\n{x.window_tree()}")
+                             f"{X.health()}\nwindows on the display:\n{X.window_tree()}")
     try:
-        run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=x.env())
+        wm_class = window_class(window)
+        run("xdotool", "windowfocus", "--sync", str(window), "key", "q", env=X.env())
     finally:
-        ended = game_run.finish(game, started, out_dir, time.monotonic() - started + 10)
+        ended = game_run.finish(game, started, out_dir, time.monotonic() - started + 15)
     if ended.status != 0:
-        print(f"{launcher} exited {ended.status}:\n{ended.stdout.decode(errors='replace')}"
+        print(f"{label} exited {ended.status}:\n{ended.stdout.decode(errors='replace')}"
               f"{ended.stderr.decode(errors='replace')}", file=sys.stderr)
-    return ended.status
+    return ended.status, wm_class
 
 
-class Installed(unittest.TestCase):
+def copy_source(source, target):
+    """The source tree as a fresh clone has it: what git tracks and what it would track."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "-co", "--exclude-standard"],
+                            capture_output=True, timeout=60)
+    if listed.returncode == 0:
+        for name in listed.stdout.decode().split("\0"):
+            if name and (source / name).is_file():
+                (target / name).parent.mkdir(parents=True, exist_ok=True)
+                shutil.copy2(source / name, target / name)
+    else:
+        shutil.copytree(source, target, dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("build", "obj-*", ".git"))
+
+
+def setUpModule():
+    global SCRATCH, CLONE, X
+    SCRATCH = pathlib.Path(tempfile.mkdtemp(prefix="vantu-install-"))
+    unittest.addModuleCleanup(shutil.rmtree, SCRATCH, ignore_errors=True)
+    CLONE = SCRATCH / "vantu-game"
+    CLONE.mkdir()
+    copy_source(pathlib.Path(ARGS.source).resolve(), CLONE)
+    X = XServer(game_run.game_env(), screen="800x600x24")
+    unittest.addModuleCleanup(X.stop)
+    # The quick start, as a player runs it: ./play.sh builds, then starts the game on the
+    # desktop; Q ends it. The build can take minutes on a loaded machine.
+    status, _ = play_and_quit(["./play.sh"], CLONE, "play.sh", wait=900)
+    assert status == 0, f"./play.sh ended with status {status}"
+
+
+class HomeInstall(unittest.TestCase):
+    """The home-folder install, in a home whose path has a space (unquoted paths break)."""
+
     @classmethod
     def setUpClass(cls):
-        cls.build = pathlib.Path(ARGS.build).resolve()
-        cls.scratch = pathlib.Path(tempfile.mkdtemp(prefix="vantu-pkg-"))
-        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
-        # A space in the prefix catches unquoted paths in the launcher.
-        cls.prefix = cls.scratch / "my prefix"
+        cls.home = SCRATCH / "my home"
+        cls.home.mkdir()
+        run_lines(readme_blocks()["home install"], cls.home)
+        cls.prefix = cls.home / ".local"
 
-        # cmake --install and cpack both rewrite the build folder's install_manifest.txt; keep
-        # the developer's own one, which tells what a real install put where.
-        manifest = cls.build / "install_manifest.txt"
-        kept = manifest.read_bytes() if manifest.exists() else None
-        try:
-            run("cmake", "--install", cls.build, "--prefix", cls.prefix)
-            run("cpack", "-G", "DEB", "--config", cls.build / "CPackConfig.cmake",
-                "-B", cls.scratch / "deb", cwd=cls.build)
-        finally:
-            if kept is None:
-                manifest.unlink(missing_ok=True)
-            else:
-                manifest.write_bytes(kept)
-        debs = list((cls.scratch / "deb").glob("vantu-game_*.deb"))
-        assert len(debs) == 1, f"cpack made {debs}"
-        cls.deb = debs[0]
-        cls.unpacked = cls.scratch / "unpacked"
-        run("dpkg-deb", "-x", cls.deb, cls.unpacked)
-
-    def test_layout_holds_program_pictures_and_launcher(self):
+    def test_programs_pictures_and_pages_are_in_place(self):
         p = self.prefix
-        program = p / "libexec/vantu-game/vantu-game"
-        launcher = p / "bin/vantu-game"
-        for f in (program, launcher):
+        for f in (p / "bin/vantu-game", p / "bin/vantu-solve",
+                  p / "libexec/vantu-game/vantu-game"):
             self.assertTrue(f.is_file() and os.access(f, os.X_OK), f"{f} is not executable")
-        self.assertTrue(launcher.read_text().startswith("#!/bin/sh\n"))
+        self.assertTrue((p / "bin/vantu-game").read_text().startswith("#!/bin/sh\n"))
         for name in ("tiles.ppm", "vemo.ppm"):
             self.assertEqual((p / "share/vantu-game" / name).read_bytes(),
-                             (self.build / "app" / name).read_bytes(), name)
+                             (CLONE / "art" / name).read_bytes(), name)
+        for name in ("LICENSE", "FONT-LICENSE"):
+            self.assertTrue((p / "share/doc/vantu-game" / name).is_file(), name)
+        for page in PROGRAM_FILES:
+            with self.subTest(page=page):
+                path = p / f"share/man/man6/{page}.6"
+                lint = subprocess.run(["groff", "-ww", "-z", "-man", "-t", path],
+                                      capture_output=True, text=True, timeout=30)
+                self.assertEqual((lint.returncode, lint.stderr), (0, ""))
+                shown = run("man", "-M", p / "share/man", page,
+                            env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
+                self.assertIn(page, shown)
 
-    def test_desktop_entry_and_metainfo(self):
+    def test_menu_entry_names_the_launcher_by_its_whole_path(self):
         desktop = self.prefix / "share/applications" / f"{ARGS.app_id}.desktop"
-        entries = dict(line.split("=", 1) for line in desktop.read_text().splitlines()
-                       if "=" in line)
-        self.assertEqual(entries["Exec"], "vantu-game")
+        entries = desktop_entries(desktop)
+        self.assertEqual(exec_argv(entries["Exec"]), [str(self.prefix / "bin/vantu-game")])
         self.assertEqual(entries["Icon"], "vantu-game")
+        self.assertEqual(entries["StartupWMClass"], "vantu-game")
         self.assertEqual(entries["Categories"], "Game;LogicGame;")
+        run("desktop-file-validate", desktop)
 
         metainfo = self.prefix / "share/metainfo" / f"{ARGS.app_id}.metainfo.xml"
         root = ET.parse(metainfo).getroot()
         self.assertEqual(root.findtext("id"), ARGS.app_id)
+        self.assertEqual(root.findtext("project_license"), "MIT")
         self.assertEqual(root.findtext("launchable"), desktop.name)
         self.assertEqual(root.findtext("provides/binary"), "vantu-game")
+        said = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo],
+                              capture_output=True, text=True, timeout=60)
+        remarks = [line for line in said.stdout.splitlines() if re.match(r"^[EWIP]: ", line)]
+        self.assertEqual((said.returncode, remarks), (0, []), said.stdout)
 
-        if shutil.which("desktop-file-validate"):
-            run("desktop-file-validate", desktop)
-        if shutil.which("appstreamcli"):
-            run("appstreamcli", "validate", "--no-net", "--explain", metainfo)
+    def test_menu_entry_starts_the_game_without_the_prefix_on_path(self):
+        entries = desktop_entries(self.prefix / "share/applications" / f"{ARGS.app_id}.desktop")
+        elsewhere = SCRATCH / "elsewhere"
+        elsewhere.mkdir(exist_ok=True)
+        status, wm_class = play_and_quit(exec_argv(entries["Exec"]), elsewhere,
+                                         "home menu entry", path="/usr/bin:/bin")
+        self.assertEqual(status, 0)
+        self.assertEqual(wm_class, entries["StartupWMClass"])
 
     def test_icons_are_the_four_pieces_at_each_size(self):
         for n in ARGS.icon_sizes:
@@ -161,7 +287,7 @@ class Installed(unittest.TestCase):
 
     def check_pieces(self, rows):
         """At 64 pixels the icon is the sheet's pieces 0 1 over 2 3, unscaled."""
-        sheet = plain_picture.read(self.build / "app/tiles.ppm").rows()
+        sheet = plain_picture.read(CLONE / "art/tiles.ppm").rows()
         for piece in range(4):
             ox, oy = (piece % 2) * 32, (piece // 2) * 32
             for y in range(32):
@@ -173,32 +299,103 @@ class Installed(unittest.TestCase):
                     else:
                         self.assertEqual(px, rgb + (255,), f"piece {piece} at {x},{y}")
 
-    def test_deb_fields_and_contents(self):
-        fields = {f: run("dpkg-deb", "-f", self.deb, f).strip()
-                  for f in ("Package", "Section", "Maintainer", "Depends", "Description")}
-        self.assertEqual(fields["Package"], "vantu-game")
-        self.assertEqual(fields["Section"], "games")
-        self.assertTrue(fields["Maintainer"] and fields["Description"])
-        self.assertRegex(fields["Depends"], r"libsdl1\.2")
-        # The package carries exactly what a prefix install puts down, under /usr.
-        self.assertEqual(tree(self.unpacked), ["usr/" + f for f in tree(self.prefix)])
 
-    def test_deb_brings_the_maintained_sdl(self):
+class HomeUninstall(unittest.TestCase):
+    def test_uninstall_leaves_the_home_as_it_was(self):
+        """Run after the install line, the uninstall line takes away every file and folder the
+        install made, and leaves what was there before, empty folders too."""
+        def empty(home):
+            pass
+
+        def lived_in(home):
+            (home / ".local/bin").mkdir(parents=True)
+            (home / ".local/share/applications").mkdir(parents=True)
+            (home / ".local/share/applications/other.desktop").write_text("[Desktop Entry]\n")
+            (home / ".local/share/icons/hicolor/64x64/apps").mkdir(parents=True)
+
+        blocks = readme_blocks()
+        for label, prepare in (("an empty home", empty), ("a lived-in home", lived_in)):
+            with self.subTest(label):
+                home = SCRATCH / f"home for {label}"
+                home.mkdir()
+                prepare(home)
+                before = everything_under(home)
+                run_lines(blocks["home install"], home)
+                self.assertIn(".local/bin/vantu-game", everything_under(home))
+                run_lines(blocks["home uninstall"], home)
+                self.assertEqual(everything_under(home), before)
+
+
+class Package(unittest.TestCase):
+    """The package build of the README, on the copy that ./play.sh built in."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = SCRATCH / "package home"
+        cls.home.mkdir()
+        blocks = readme_blocks()
+        cls.build_output = run_lines(blocks["package"], cls.home, timeout=900)
+        debs = sorted(SCRATCH.glob("vantu-game_*.deb"))
+        assert len(debs) == 1, f"the package build made {debs}"
+        cls.deb = debs[0]
+        cls.changes = next(SCRATCH.glob("vantu-game_*.changes"))
+        cls.unpacked = SCRATCH / "unpacked"
+        run("dpkg-deb", "-x", cls.deb, cls.unpacked)
+
+    def test_lintian_finds_no_error_or_warning(self):
+        for target in (self.deb, self.changes):
+            with self.subTest(target.name):
+                said = subprocess.run(["lintian", "--pedantic", "--info", target],
+                                      capture_output=True, text=True, timeout=600)
+                tags = [line for line in said.stdout.splitlines()
+                        if re.match(r"^[EW]: ", line)]
+                self.assertEqual((said.returncode, tags), (0, []), said.stdout + said.stderr)
+
+    def test_the_build_ran_the_unit_suites(self):
+        self.assertRegex(self.build_output, r"100% tests passed, 0 tests failed out of \d+")
+
+    def test_files_sit_where_debian_keeps_a_game(self):
+        files = files_under(self.unpacked)
+        for expected in ("usr/games/vantu-game", "usr/games/vantu-solve",
+                         "usr/lib/games/vantu-game/vantu-game",
+                         "usr/share/games/vantu-game/tiles.ppm",
+                         "usr/share/games/vantu-game/vemo.ppm",
+                         "usr/share/man/man6/vantu-game.6.gz",
+                         "usr/share/man/man6/vantu-solve.6.gz",
+                         "usr/share/doc/vantu-game/copyright",
+                         f"usr/share/applications/{ARGS.app_id}.desktop",
+                         f"usr/share/metainfo/{ARGS.app_id}.metainfo.xml",
+                         "usr/share/icons/hicolor/64x64/apps/vantu-game.png"):
+            self.assertIn(expected, files)
+        self.assertEqual([f for f in files if f.startswith(("usr/bin/", "usr/libexec/"))], [])
+        entries = desktop_entries(self.unpacked / f"usr/share/applications/{ARGS.app_id}.desktop")
+        # /usr/games is on every Debian desktop's search path.
+        self.assertEqual(entries["Exec"], "vantu-game")
+        self.assertEqual(entries["StartupWMClass"], "vantu-game")
+        for page in PROGRAM_FILES:
+            with self.subTest(page=page):
+                text = gzip.decompress(
+                    (self.unpacked / f"usr/share/man/man6/{page}.6.gz").read_bytes())
+                lint = subprocess.run(["groff", "-ww", "-z", "-man", "-t"], input=text,
+                                      capture_output=True, timeout=30)
+                self.assertEqual((lint.returncode, lint.stderr), (0, b""))
+        copyright_file = (self.unpacked / "usr/share/doc/vantu-game/copyright").read_text()
+        self.assertIn("License: Expat", copyright_file)
+
+    def test_depends_prefers_the_maintained_sdl_and_names_nothing_twice(self):
         """apt fills a bare libsdl1.2debian with the classic SDL 1.2; the game is made for
-        sdl12-compat, whose shim Provides libsdl1.2debian (= 1.2.15-1), so the shim comes first
-        and no other clause may ask for more than it provides."""
-        depends = run("dpkg-deb", "-f", self.deb, "Depends").strip()
-        clauses = [c.strip() for c in depends.split(",")]
+        sdl12-compat, whose shim Provides libsdl1.2debian (= 1.2.15-1), so the shim comes
+        first, and no other clause may name SDL again (dpkg would then drop the choice)."""
+        fields = {f: run("dpkg-deb", "-f", self.deb, f).strip()
+                  for f in ("Package", "Section", "Depends")}
+        self.assertEqual((fields["Package"], fields["Section"]), ("vantu-game", "games"))
+        clauses = [c.strip() for c in fields["Depends"].split(",")]
         self.assertIn("libsdl1.2-compat-shim | libsdl1.2debian (>= 1.2.15)", clauses)
-        for clause in clauses:
-            if clause.startswith("libsdl1.2debian"):
-                with self.subTest(clause):
-                    relation = clause.removeprefix("libsdl1.2debian").strip(" ()").split()
-                    self.assertEqual(relation[0], ">=", clause)
-                    # Exit status 0 when the shim's version satisfies the clause.
-                    self.assertEqual(subprocess.run(
-                        ["dpkg", "--compare-versions", "1.2.15-1", "ge", relation[1]]).returncode,
-                        0, clause)
+        names = [re.match(r"[a-z0-9.+-]+", alt.strip()).group(0)
+                 for c in clauses for alt in c.split("|")]
+        self.assertEqual(sorted(set(names)), sorted(names), fields["Depends"])
+        self.assertEqual(subprocess.run(
+            ["dpkg", "--compare-versions", "1.2.15-1", "ge", "1.2.15"]).returncode, 0)
 
     def test_apt_installs_the_package_with_the_shim(self):
         """What apt would install on a system that has no SDL yet: the status of this one
@@ -210,7 +407,7 @@ class Installed(unittest.TestCase):
         kept = [s for s in stanzas
                 if not s.startswith("Package: libsdl") and "libsdl" not in
                 next((l for l in s.splitlines() if l.startswith("Depends:")), "")]
-        status = self.scratch / "status-without-sdl"
+        status = SCRATCH / "status-without-sdl"
         status.write_text("\n\n".join(kept))
         plan = run("apt-get", "install", "-s", "-o", f"Dir::State::status={status}",
                    str(self.deb))
@@ -218,27 +415,22 @@ class Installed(unittest.TestCase):
         self.assertIn("libsdl1.2-compat-shim", installed, plan)
         self.assertNotIn("libsdl1.2debian", installed, plan)
 
-    def test_installed_launchers_start_and_quit(self):
-        elsewhere = self.scratch / "elsewhere"
+    def test_unpacked_launchers_run_from_the_games_path(self):
+        games = self.unpacked / "usr/games"
+        path = f"{games}:/usr/bin:/bin"
+        elsewhere = SCRATCH / "elsewhere"
         elsewhere.mkdir(exist_ok=True)
-        system_path = os.environ.get("PATH", "/usr/bin:/bin")
-        with XServer(game_run.game_env(), screen="800x600x24") as x:
-            cases = [
-                ("prefix install, by full path", str(self.prefix / "bin/vantu-game"),
-                 system_path),
-                ("unpacked .deb, found on PATH", "vantu-game",
-                 f"{self.unpacked / 'usr/bin'}:{system_path}"),
-            ]
-            for index, (label, launcher, path) in enumerate(cases):
-                with self.subTest(label):
-                    self.assertEqual(play_and_quit(launcher, x, elsewhere,
-                                                   self.scratch / f"run{index}", path), 0)
+        status, wm_class = play_and_quit(["vantu-game"], elsewhere, "unpacked package",
+                                         path=path)
+        self.assertEqual((status, wm_class), (0, "vantu-game"))
+        checked = run("vantu-solve", "--check", "R R U U R U", env=dict(os.environ, PATH=path))
+        self.assertIn("score 6", checked)
 
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
     parser.add_argument("--app-id", required=True)
     parser.add_argument("--icon-sizes", type=int, nargs="+", required=True)
     ARGS, rest = parser.parse_known_args()
