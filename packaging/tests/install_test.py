@@ -354,6 +354,34 @@ class Package(unittest.TestCase):
     def test_the_build_ran_the_unit_suites(self):
         self.assertRegex(self.build_output, r"100% tests passed, 0 tests failed out of \d+")
 
+    def test_debian_flags_reach_every_compile_and_link(self):
+        """dpkg-buildflags decides optimisation and hardening; nothing of ours may drop a flag
+        or add an optimisation level of its own."""
+        env = dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all")
+
+        def flags(name):
+            return run("dpkg-buildflags", "--get", name, cwd=CLONE, env=env).split()
+
+        compile_flags = flags("CXXFLAGS") + flags("CPPFLAGS")
+        link_flags = flags("LDFLAGS")
+        lines = self.build_output.splitlines()
+        compiles = [l for l in lines if re.search(r"/c\+\+ .* -c \S+\.cpp$", l)]
+        links = [l for l in lines if re.search(r"/c\+\+ .* -o (vantu-game|vantu-solve) ", l)]
+        self.assertGreater(len(compiles), 20)
+        self.assertEqual(len(links), 2, "the two programs' link lines")
+        for line in compiles:
+            source = line.rsplit(" ", 1)[1]
+            self.assertEqual([f for f in compile_flags if f not in line.split()], [], source)
+            self.assertEqual(re.findall(r" -O[013s]\b", line), [], source)
+        for line in links:
+            self.assertEqual([f for f in link_flags if f not in line.split()], [], line)
+        program = self.unpacked / "usr/lib/games/vantu-game/vantu-game"
+        dynamic = run("readelf", "--dynamic", "--dyn-syms", "--wide", program)
+        self.assertRegex(dynamic, r"Flags: NOW PIE")
+        self.assertRegex(dynamic, r"__\w+_chk@", "no fortified function is called")
+        self.assertEqual(len(list(SCRATCH.glob("vantu-game-dbgsym_*.deb"))), 1,
+                         "the debug symbols go into their own package")
+
     def test_files_sit_where_debian_keeps_a_game(self):
         files = files_under(self.unpacked)
         for expected in ("usr/games/vantu-game", "usr/games/vantu-solve",
