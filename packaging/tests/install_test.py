@@ -300,6 +300,35 @@ class HomeInstall(unittest.TestCase):
                         self.assertEqual(px, rgb + (255,), f"piece {piece} at {x},{y}")
 
 
+class DesktopEntryExec(unittest.TestCase):
+    def test_exec_names_the_launcher_so_a_menu_can_start_it(self):
+        """Bare where the folder is on every desktop's search path, else the whole path, quoted
+        so that a desktop splits it back into that one path whatever it holds."""
+        cases = [
+            ("/usr/games", "vantu-game"),
+            ("/usr/bin/", "vantu-game"),
+            ("/usr/local/games", "vantu-game"),
+            ("/opt/vantu/bin", None),
+            ("/home/a b/.local/bin", None),
+            ('/tmp/odd $HOME `x` "q" 100% \\ back/bin', None),
+        ]
+        for index, (bin_dir, bare) in enumerate(cases):
+            with self.subTest(bin_dir=bin_dir):
+                out = SCRATCH / f"entry-{index}"
+                run("cmake", "-D", "VANTU_APP_ID=test", "-D", f"bin_dir={bin_dir}",
+                    "-D", f"entry_dir={out}/installed",
+                    "-D", f"entry_in={CLONE}/packaging/vantu-game.desktop.in",
+                    "-D", f"entry_out={out}/test.desktop",
+                    "-P", CLONE / "packaging/desktop_entry.cmake")
+                entry = out / "installed/test.desktop"
+                value = desktop_entries(entry)["Exec"]
+                if bare is not None:
+                    self.assertEqual(value, bare)
+                else:
+                    self.assertEqual(exec_argv(value), [bin_dir.rstrip("/") + "/vantu-game"])
+                run("desktop-file-validate", entry)
+
+
 class HomeUninstall(unittest.TestCase):
     def test_uninstall_leaves_the_home_as_it_was(self):
         """Run after the install line, the uninstall line takes away every file and folder the
