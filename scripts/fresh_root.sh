@@ -13,6 +13,8 @@
 #
 # ROOT is made with debootstrap --variant=minbase bookworm when it does not exist yet. The
 # downloads happen first; everything after them runs without network (unshare -n).
+# The commands run inside the root are quoted whole, for the root's shell to expand.
+# shellcheck disable=SC2016
 # shellcheck source-path=SCRIPTDIR source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -49,7 +51,7 @@ build)
     ls -l "$root"/src/*.deb
     ;;
 install)
-    [ $# -eq 3 ] && [ -f "$3" ] || die "usage: $0 install ROOT DEB"
+    if [ $# -ne 3 ] || [ ! -f "$3" ]; then die "usage: $0 install ROOT DEB"; fi
     cp "$3" "$root/tmp/"
     deb=/tmp/$(basename "$3")
     online apt-get update
