@@ -38,6 +38,7 @@
 #include "game/rules.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
+#include "support/surface_pixels.hpp"
 #include "support/xvfb_server.hpp"
 
 namespace {
@@ -126,14 +127,7 @@ std::array<std::vector<std::uint32_t>, 2> expected_frames(const Script& script) 
     for (std::int32_t visible = 0; visible < 2; ++visible) {
         context.cursor_visible = visible;
         redraw(script.highlight, script.state, context);
-        auto& words = frames[static_cast<std::size_t>(visible)];
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(screen->pixels) + y * screen->pitch);
-            for (int x = 0; x < width; ++x) {
-                words.push_back(row[x] & 0xFFFFFFu);
-            }
-        }
+        frames[static_cast<std::size_t>(visible)] = kit::surface_words(screen, 0xFFFFFFu);
     }
     return frames;
 }

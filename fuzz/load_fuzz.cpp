@@ -23,6 +23,7 @@
 #include "failure/failure.hpp"
 #include "fuzz/compare.hpp"
 #include "support/ppm_model.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace {
 
@@ -90,11 +91,12 @@ void check_surface(Surface surface, const reference::Block& block) {
     if (surface->w != block.width || surface->h != block.height) {
         fail("the surface size differs from the header");
     }
-    for (std::int64_t y = 0; y < block.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch);
-        for (std::int64_t x = 0; x < block.width; ++x) {
-            if (row[x] != block.pixels[static_cast<std::size_t>(y * block.width + x)]) {
+    const kit::PixelReadBack pixels(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto row = pixels.row(y);
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[static_cast<std::size_t>(x)] !=
+                block.pixels[static_cast<std::size_t>(y * block.width + x)]) {
                 fail("a surface pixel differs from the model");
             }
         }

@@ -183,13 +183,13 @@ TEST(ScoreText, GlyphsLandAtTheirScreenPositions) {
         for (const At& g : c.glyphs) {
             const auto index = static_cast<unsigned char>(g.c) - 32;
             // The glyph's pixel at (1, 1) of its cell is opaque in the fixture font.
-            EXPECT_EQ(Canvas::read_pixel(context.screen, g.x + 1, g.y + 1) & 0x00FFFFFF,
+            EXPECT_EQ(kit::pixel_at(context.screen, g.x + 1, g.y + 1) & 0x00FFFFFF,
                       font.at(6 * (index % 16) + 1, 12 * (index / 16) + 1) & 0x00FFFFFF)
                 << "'" << g.c << "' of score " << c.score;
         }
         // Nothing after the last digit.
         const std::int32_t end = c.glyphs.back().x + 6;
-        EXPECT_EQ(Canvas::read_pixel(context.screen, end + 1, 45), ground);
+        EXPECT_EQ(kit::pixel_at(context.screen, end + 1, 45), ground);
     }
 }
 
