@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/score_chars.hpp"
 #include "render/tests/frame_canvas.hpp"
 
 namespace vantu {
@@ -148,7 +149,7 @@ TEST(ScoreText, PrefixThenPlainDecimal) {
         {INT32_MIN, "Score:\n -2147483648"},
     };
     for (const ScoreCase& c : cases) {
-        EXPECT_EQ(score_text(c.score), c.text) << "score " << c.score;
+        EXPECT_EQ(score_chars(c.score).view(), c.text) << "score " << c.score;
     }
 }
 
@@ -179,7 +180,7 @@ TEST(ScoreText, GlyphsLandAtTheirScreenPositions) {
     const Sheet& font = fonts().standard;
     for (const Case& c : cases) {
         ml_clearsurface(context.screen, ground);
-        draw_text(context, score_text(c.score));
+        draw_text(context, score_chars(c.score).view());
         for (const At& g : c.glyphs) {
             const auto index = static_cast<unsigned char>(g.c) - 32;
             // The glyph's pixel at (1, 1) of its cell is opaque in the fixture font.
