@@ -39,7 +39,6 @@
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
 #include "support/surface_pixels.hpp"
-#include "support/xvfb_server.hpp"
 
 namespace {
 
@@ -330,22 +329,19 @@ int main(int argc, char** argv) {
     // Taken before this probe points SDL at its dummy driver for the expected frames.
     const std::vector<std::string> environment = environment_now();
 
-    vantu::testing::XvfbServer server;
-    if (server.display().empty()) {
-        std::fputs("input_probe: Xvfb did not start\n", stderr);
+    const ProbeDisplay probe_display("input_probe");
+    Display* display = probe_display.display();
+    if (display == nullptr) {
         return 1;
     }
-    Display* display = XOpenDisplay(nullptr);
     int event_base = 0;
     int error_base = 0;
     int major = 0;
     int minor = 0;
-    if (display == nullptr ||
-        XTestQueryExtension(display, &event_base, &error_base, &major, &minor) == False) {
-        std::fputs("input_probe: no display with XTest\n", stderr);
+    if (XTestQueryExtension(display, &event_base, &error_base, &major, &minor) == False) {
+        std::fputs("input_probe: the display has no XTest\n", stderr);
         return 1;
     }
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     const Script script = make_script(count);
     const KeyCodes table = spread_keys(display, {XK_Left, XK_Down, XK_Right, XK_Up, XK_Return});
@@ -404,6 +400,5 @@ int main(int argc, char** argv) {
         std::printf("{\"kind\": \"input_best\", \"label\": \"%s\", \"period_us\": null}\n",
                     label.c_str());
     }
-    XCloseDisplay(display);
     return 0;
 }
