@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -469,6 +471,40 @@ TEST_F(SdlLayerTest, TimerCallbackPostsOneClockEventAndKeepsThePeriod) {
     EXPECT_EQ(events[0].user.code, 2);
     EXPECT_EQ(events[0].user.data1, nullptr);
     EXPECT_EQ(events[0].user.data2, nullptr);
+}
+
+// The wait sleeps on this pipe, so each push must leave it readable; and the timer thread must
+// never block on it, however long nobody empties it.
+TEST_F(SdlLayerTest, EveryClockEventMakesTheWakeUpReadableAndNeverBlocks) {
+    const int wakeup = ml_clock_wakeup();
+    ASSERT_GE(wakeup, 0);
+    EXPECT_EQ(ml_clock_wakeup(), wakeup) << "one pipe for the whole run";
+    const auto drain = [&] {
+        std::array<char, 4096> sink{};
+        std::size_t taken = 0;
+        for (ssize_t n = 0; (n = ::read(wakeup, sink.data(), sink.size())) > 0;) {
+            taken += static_cast<std::size_t>(n);
+        }
+        return taken;
+    };
+    const auto readable = [&] {
+        pollfd watched{wakeup, POLLIN, 0};
+        return ::poll(&watched, 1, 0) == 1;
+    };
+    for (const int pushes : {1, 3, 200000}) {
+        SCOPED_TRACE(pushes);
+        take_events(SDL_EVENTMASK(SDL_USEREVENT));
+        drain();
+        EXPECT_FALSE(readable());
+        for (int i = 0; i < pushes; ++i) {
+            timer_cb(250, reinterpret_cast<void*>(std::uintptr_t{250}));
+        }
+        EXPECT_TRUE(readable());
+        const std::size_t bytes = drain();
+        EXPECT_GE(bytes, 1u);
+        EXPECT_LE(bytes, static_cast<std::size_t>(pushes));
+        take_events(SDL_EVENTMASK(SDL_USEREVENT));
+    }
 }
 
 TEST_F(SdlLayerTest, ClockEventsPileUpUnmergedWhileNobodyReads) {
