@@ -365,29 +365,58 @@ std::vector<std::string_view> split_tokens(std::string_view text, const CharClas
     return tokens;
 }
 
+// Written apart from the one-pass reader, sharing none of its helpers, so that holding one
+// against the other can catch a fault in either.
 std::optional<std::int32_t> parse_int(std::string_view token) {
+    const auto digit = [&](std::size_t k) { return token[k] >= '0' && token[k] <= '9'; };
     std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(token[k]); };
-    while (i < token.size() && is_blank(at(i))) {
+    while (i < token.size() && std::string_view(" \t\n\r\v\f").find(token[i]) != token.npos) {
         ++i;
     }
     bool negative = false;
-    if (i < token.size() && is_sign(at(i))) {
-        negative = at(i) != '+';
+    if (i < token.size() && (token[i] == '+' || token[i] == '-' || token[i] == '~')) {
+        negative = token[i] != '+';
         ++i;
     }
-    if (i == token.size() || !is_digit(at(i))) {
+    if (i == token.size() || !digit(i)) {
         return std::nullopt;
     }
-    std::uint64_t magnitude = 0;
-    for (; i < token.size() && is_digit(at(i)); ++i) {
-        magnitude = add_digit(magnitude, at(i));
+    // Leading zeros keep the magnitude at zero; once it passes 2147483648 more digits only
+    // make it larger, so the token is out of range whatever follows.
+    std::int64_t magnitude = 0;
+    for (; i < token.size() && digit(i); ++i) {
+        magnitude = magnitude * 10 + (token[i] - '0');
+        if (magnitude > std::int64_t{max_negative}) {
+            throw Overflow();
+        }
     }
-    const TokenOutcome outcome = finish_number(negative, magnitude);
-    if (outcome.reading == Reading::TooBig) {
+    if (!negative && magnitude > std::int64_t{max_positive}) {
         throw Overflow();
     }
-    return outcome.value;
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+PpmImage parse_ppm_by_steps(std::string_view text, const CharClass& separators) {
+    const std::string kept = strip_comments(text, charspec("#"), charspec("\n\r"));
+    const std::vector<std::string_view> tokens = split_tokens(kept, separators);
+    if (tokens.empty() || tokens[0] != "P3" || tokens.size() < 4) {
+        throw Pnm();
+    }
+    const auto number = [](std::string_view token) {
+        const std::optional<std::int32_t> value = parse_int(token);
+        if (!value) {
+            throw Pnm();
+        }
+        return *value;
+    };
+    PpmImage image{number(tokens[1]), number(tokens[2]), {}};
+    if (number(tokens[3]) != max_sample) {
+        throw Pnm();
+    }
+    for (std::size_t k = 4; k < tokens.size(); ++k) {
+        image.samples.push_back(number(tokens[k]));
+    }
+    return image;
 }
 
 }  // namespace vantu

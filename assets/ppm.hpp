@@ -23,6 +23,11 @@ struct PpmImage {
 // three header tokens present, width, height, maximum, each sample); the first failing one decides.
 PpmImage parse_ppm(std::string_view text, const CharClass& separators);
 
+// The same decoding as parse_ppm, done step by step as the format is defined: strip_comments,
+// split_tokens, the magic, then parse_int on every token. Slow; it is what the one-pass reader
+// is held against.
+PpmImage parse_ppm_by_steps(std::string_view text, const CharClass& separators);
+
 // The text with every comment removed: from a comment-start byte through the next comment-end
 // byte, or to the end of the text. The bytes on either side join.
 std::string strip_comments(std::string_view text, const CharClass& comment_start,

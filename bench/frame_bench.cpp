@@ -23,6 +23,7 @@
 #include "game/game_state.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace {
 
@@ -106,17 +107,6 @@ const Scene& scene() {
         return s;
     }();
     return made;
-}
-
-std::vector<std::uint32_t> screen_words(Surface screen) {
-    std::vector<std::uint32_t> words(static_cast<std::size_t>(screen_width * screen_height));
-    for (std::int32_t y = 0; y < screen_height; ++y) {
-        std::memcpy(&words[static_cast<std::size_t>(y * screen_width)],
-                    static_cast<const std::uint8_t*>(screen->pixels) +
-                        static_cast<std::ptrdiff_t>(y) * screen->pitch,
-                    screen_width * sizeof(std::uint32_t));
-    }
-    return words;
 }
 
 // The same frame painted by SDL's own SDL_FillRect and SDL_BlitSurface, step by step as the
@@ -210,10 +200,10 @@ void check_frame() {
     const Scene& s = scene();
     flip_skipped = true;
     sdl_painted_frame(s);
-    const std::vector<std::uint32_t> expected = screen_words(s.game.screen);
+    const std::vector<std::uint32_t> expected = kit::surface_words(s.game.screen);
     ml_clearsurface(s.game.screen, 0);
     redraw(s.highlight, s.state, s.game);
-    const std::vector<std::uint32_t> got = screen_words(s.game.screen);
+    const std::vector<std::uint32_t> got = kit::surface_words(s.game.screen);
     flip_skipped = false;
     std::size_t words = 0;
     std::size_t colours = 0;

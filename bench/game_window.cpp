@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -15,6 +16,25 @@ namespace vantu::bench {
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+ProbeDisplay::ProbeDisplay(const char* probe) {
+    if (server_.display().empty()) {
+        std::fprintf(stderr, "%s: Xvfb did not start\n", probe);
+        return;
+    }
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+        std::fprintf(stderr, "%s: cannot open the display\n", probe);
+        return;
+    }
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+ProbeDisplay::~ProbeDisplay() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
 }
 
 std::vector<std::string> environment_now() {

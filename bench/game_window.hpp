@@ -1,5 +1,6 @@
-// The real program under an X server for the probes: started with a chosen environment, its
-// window found by caption, its first frame seen through XGetImage.
+// The real program under an X server for the probes: the private server and the probe's own
+// connection to it, the program started with a chosen environment, its window found by caption,
+// its first frame seen through XGetImage.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/xvfb_server.hpp"
+
 namespace vantu::bench {
 
 using Clock = std::chrono::steady_clock;
@@ -17,6 +20,23 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned long backdrop_rgb = 0x777777;
 
 double ms_between(Clock::time_point a, Clock::time_point b);
+
+// A private Xvfb with DISPLAY pointing at it, and the probe's own connection, on which X errors
+// are ignored (the game's window may go at any moment). `display()` is null when either could not
+// be had, after saying so on standard error under the probe's name.
+class ProbeDisplay {
+  public:
+    explicit ProbeDisplay(const char* probe);
+    ~ProbeDisplay();
+    ProbeDisplay(const ProbeDisplay&) = delete;
+    ProbeDisplay& operator=(const ProbeDisplay&) = delete;
+
+    Display* display() const { return display_; }
+
+  private:
+    testing::XvfbServer server_;
+    Display* display_ = nullptr;
+};
 
 // This process's environment as it was at the call, for the programs it starts: the probes
 // change their own (DISPLAY, SDL's dummy driver) and the game must not inherit more than DISPLAY.

@@ -38,7 +38,7 @@
 #include "game/rules.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
-#include "support/xvfb_server.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace {
 
@@ -126,14 +126,7 @@ std::array<std::vector<std::uint32_t>, 2> expected_frames(const Script& script) 
     for (std::int32_t visible = 0; visible < 2; ++visible) {
         context.cursor_visible = visible;
         redraw(script.highlight, script.state, context);
-        auto& words = frames[static_cast<std::size_t>(visible)];
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(screen->pixels) + y * screen->pitch);
-            for (int x = 0; x < width; ++x) {
-                words.push_back(row[x] & 0xFFFFFFu);
-            }
-        }
+        frames[static_cast<std::size_t>(visible)] = kit::surface_words(screen, 0xFFFFFFu);
     }
     return frames;
 }
@@ -336,22 +329,19 @@ int main(int argc, char** argv) {
     // Taken before this probe points SDL at its dummy driver for the expected frames.
     const std::vector<std::string> environment = environment_now();
 
-    vantu::testing::XvfbServer server;
-    if (server.display().empty()) {
-        std::fputs("input_probe: Xvfb did not start\n", stderr);
+    const ProbeDisplay probe_display("input_probe");
+    Display* display = probe_display.display();
+    if (display == nullptr) {
         return 1;
     }
-    Display* display = XOpenDisplay(nullptr);
     int event_base = 0;
     int error_base = 0;
     int major = 0;
     int minor = 0;
-    if (display == nullptr ||
-        XTestQueryExtension(display, &event_base, &error_base, &major, &minor) == False) {
-        std::fputs("input_probe: no display with XTest\n", stderr);
+    if (XTestQueryExtension(display, &event_base, &error_base, &major, &minor) == False) {
+        std::fputs("input_probe: the display has no XTest\n", stderr);
         return 1;
     }
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     const Script script = make_script(count);
     const KeyCodes table = spread_keys(display, {XK_Left, XK_Down, XK_Right, XK_Up, XK_Return});
@@ -410,6 +400,5 @@ int main(int argc, char** argv) {
         std::printf("{\"kind\": \"input_best\", \"label\": \"%s\", \"period_us\": null}\n",
                     label.c_str());
     }
-    XCloseDisplay(display);
     return 0;
 }

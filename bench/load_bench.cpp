@@ -17,6 +17,8 @@
 #ifdef VANTU_BENCH_SDL_IMAGE
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include "support/surface_pixels.hpp"
 #endif
 #ifdef VANTU_BENCH_NETPBM
 extern "C" {
@@ -104,25 +106,19 @@ bool sdl_image_matches(const Picture& pic, std::span<const std::uint8_t> rgb) {
         return false;
     }
     bool same = true;
-    SDL_LockSurface(surface);
-    const int bytes = surface->format->BytesPerPixel;
-    for (int y = 0; y < surface->h && same; ++y) {
-        for (int x = 0; x < surface->w && same; ++x) {
-            const auto* at =
-                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-            Uint32 value = 0;
-            for (int b = 0; b < bytes; ++b) {
-                value |= static_cast<Uint32>(at[b]) << (8 * b);
+    {
+        const kit::PixelReadBack pixels(surface);
+        for (int y = 0; y < surface->h && same; ++y) {
+            for (int x = 0; x < surface->w && same; ++x) {
+                Uint8 r = 0;
+                Uint8 g = 0;
+                Uint8 b = 0;
+                SDL_GetRGB(pixels.at(x, y), surface->format, &r, &g, &b);
+                const std::size_t i = 3 * static_cast<std::size_t>(y * surface->w + x);
+                same = r == rgb[i] && g == rgb[i + 1] && b == rgb[i + 2];
             }
-            Uint8 r = 0;
-            Uint8 g = 0;
-            Uint8 b = 0;
-            SDL_GetRGB(value, surface->format, &r, &g, &b);
-            const std::size_t i = 3 * static_cast<std::size_t>(y * surface->w + x);
-            same = r == rgb[i] && g == rgb[i + 1] && b == rgb[i + 2];
         }
     }
-    SDL_UnlockSurface(surface);
     SDL_FreeSurface(surface);
     return same;
 }

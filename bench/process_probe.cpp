@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "bench/game_window.hpp"
-#include "support/xvfb_server.hpp"
 
 namespace {
 
@@ -100,17 +99,11 @@ int main(int argc, char** argv) {
     const int starts = std::atoi(argv[5]);
     const std::vector<std::string> environment = environment_now();
 
-    vantu::testing::XvfbServer server;
-    if (server.display().empty()) {
-        std::fputs("process_probe: Xvfb did not start\n", stderr);
-        return 1;
-    }
-    Display* display = XOpenDisplay(nullptr);
+    const ProbeDisplay probe_display("process_probe");
+    Display* display = probe_display.display();
     if (display == nullptr) {
-        std::fputs("process_probe: cannot open the display\n", stderr);
         return 1;
     }
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     std::vector<double> to_map;
     std::vector<double> to_frame;
@@ -168,6 +161,5 @@ int main(int argc, char** argv) {
             label.c_str(), to_frame.size(), to_map[to_map.size() / 2],
             to_frame[to_frame.size() / 2], to_frame.front());
     }
-    XCloseDisplay(display);
     return 0;
 }

@@ -1,13 +1,12 @@
-// SDL's own wait under the name the loop calls, for the idle comparison only.
+// The event wait as SDL itself does it, linked into the game in place of its own for the idle
+// comparison only.
 #include <SDL.h>
 
-#include "platform/sdl_layer.hpp"
+#include "platform/event_wait.hpp"
 
 namespace vantu {
 
-std::int32_t sdl_waitevent(EventRecord event);
-
-std::int32_t sdl_waitevent(EventRecord event) {
+std::int32_t ml_waitevent(EventRecord event) {
     return SDL_WaitEvent(event);
 }
 

@@ -1,4 +1,4 @@
-// Checks shared by the fuzz targets: the real reader against the literal model.
+// Checks shared by the fuzz targets: the one-pass reader against the reader's own steps.
 #pragma once
 
 #include <cstdio>
@@ -10,55 +10,57 @@
 #include "assets/charclass.hpp"
 #include "assets/ppm.hpp"
 #include "failure/failure.hpp"
-#include "support/ppm_model.hpp"
 
-namespace vantu::reference {
+namespace vantu::fuzzing {
 
 [[noreturn]] inline void fail(const char* what) {
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::abort();
 }
 
-// parse_ppm must end in the same failure as the model, or give the same image. Returns the image
-// when there is one.
-inline std::variant<PpmImage, PnmFailure, OverflowFailure> check_decode(
-    std::string_view bytes, const CharClass& separators, const Class& model_separators) {
-    const Decoded model = decode(bytes, model_separators);
+enum class Refused { Pnm, Overflow };
+
+// A decoded image, or the failure that ended the decoding.
+using Decoded = std::variant<PpmImage, Refused>;
+
+template <typename Decode>
+Decoded decoded_by(const char* who, Decode decode) {
     try {
-        PpmImage image = parse_ppm(bytes, separators);
-        const Image* expected = std::get_if<Image>(&model);
-        if (expected == nullptr) {
-            fail(std::holds_alternative<PnmFailure>(model)
-                     ? "decoded where the model says Pnm"
-                     : "decoded where the model says Overflow");
-        }
-        if (image.width != expected->width || image.height != expected->height) {
-            fail("the header numbers differ from the model");
-        }
-        if (image.samples.size() != expected->samples.size()) {
-            fail("the sample count differs from the model");
-        }
-        for (std::size_t k = 0; k < image.samples.size(); ++k) {
-            if (image.samples[k] != expected->samples[k]) {
-                fail("a sample differs from the model");
-            }
-        }
-        return image;
+        return decode();
     } catch (const Pnm&) {
-        if (!std::holds_alternative<PnmFailure>(model)) {
-            fail("Pnm where the model disagrees");
-        }
-        return PnmFailure{};
+        return Refused::Pnm;
     } catch (const Overflow&) {
-        // Overflow only when a token that is read really holds a number out of range.
-        if (!std::holds_alternative<OverflowFailure>(model)) {
-            fail("Overflow where the model disagrees");
-        }
-        return OverflowFailure{};
+        return Refused::Overflow;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "fuzz: parse_ppm failed with something else: %s\n", e.what());
+        std::fprintf(stderr, "fuzz: %s failed with something else: %s\n", who, e.what());
         std::abort();
     }
 }
 
-}  // namespace vantu::reference
+// parse_ppm must end in the same failure as parse_ppm_by_steps, or give the same image. Returns
+// what both gave.
+inline Decoded check_decode(std::string_view bytes, const CharClass& separators) {
+    const Decoded steps =
+        decoded_by("parse_ppm_by_steps", [&] { return parse_ppm_by_steps(bytes, separators); });
+    const Decoded direct = decoded_by("parse_ppm", [&] { return parse_ppm(bytes, separators); });
+    if (direct == steps) {
+        return direct;
+    }
+    const PpmImage* got = std::get_if<PpmImage>(&direct);
+    const PpmImage* expected = std::get_if<PpmImage>(&steps);
+    if (got == nullptr || expected == nullptr) {
+        fail(got != nullptr                              ? "decoded where the steps refuse"
+             : expected != nullptr                       ? "refused where the steps decode"
+             : std::get<Refused>(direct) == Refused::Pnm ? "Pnm where the steps say Overflow"
+                                                         : "Overflow where the steps say Pnm");
+    }
+    if (got->width != expected->width || got->height != expected->height) {
+        fail("the header numbers differ from the steps");
+    }
+    if (got->samples.size() != expected->samples.size()) {
+        fail("the sample count differs from the steps");
+    }
+    fail("a sample differs from the steps");
+}
+
+}  // namespace vantu::fuzzing

@@ -1,10 +1,11 @@
 // Fuzz target: the whole picture load path, from the bytes of a file to a surface.
 //
-// Each input is written to a memory file and loaded by the real newsurface_fromppm with the game's
-// own separators. The outcome must be a surface or Pnm or Overflow, and must agree with the literal
-// model in support/ppm_model.hpp: the same failure, or the same size and the same pixels. parse_ppm
-// and cook are checked on their own too: the same image as the model, one word per three samples,
-// Pnm on a remainder.
+// Each input is decoded by parse_ppm and by the reader's own steps (parse_ppm_by_steps), which must
+// agree. Then it is written to a memory file and loaded by the real newsurface_fromppm with the
+// game's own separators. The outcome must be a surface or Pnm or Overflow, and must agree with a
+// literal model of the loading written here over the steps' image: the same failure, or the same
+// size and the same pixels. cook is checked on its own too: one word per three samples, Pnm on a
+// remainder.
 #include <SDL.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,18 +17,21 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "assets/charclass.hpp"
 #include "assets/ppm.hpp"
 #include "assets/surfaces.hpp"
 #include "failure/failure.hpp"
 #include "fuzz/compare.hpp"
-#include "support/ppm_model.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace {
 
 using namespace vantu;
-using reference::fail;
+using fuzzing::Decoded;
+using fuzzing::fail;
+using fuzzing::Refused;
 
 // The picture lives in a memory file that the loader opens by name through /proc, so the real
 // open, status and read path runs and nothing is left behind in the temporary folder.
@@ -73,28 +77,61 @@ const char* name_of(Outcome o) {
     return "?";
 }
 
-Outcome expected_outcome(const reference::Loaded& model) {
-    if (std::holds_alternative<reference::PnmFailure>(model)) {
-        return Outcome::Pnm;
+// The pixel block a decoded picture must load into: packed, cyan made transparent, then the size
+// checks (a positive size, and at least as many pixels as that size needs).
+struct Block {
+    std::int64_t width;
+    std::int64_t height;
+    std::vector<std::uint32_t> pixels;
+};
+
+using Loaded = std::variant<Block, Refused>;
+
+Loaded expected_load(const Decoded& decoded) {
+    if (const Refused* refused = std::get_if<Refused>(&decoded)) {
+        return *refused;
     }
-    if (std::holds_alternative<reference::OverflowFailure>(model)) {
-        return Outcome::Overflow;
+    const PpmImage& image = std::get<PpmImage>(decoded);
+    if (image.samples.size() % 3 != 0) {
+        return Refused::Pnm;
+    }
+    Block block{image.width, image.height, {}};
+    for (std::size_t k = 0; k < image.samples.size(); k += 3) {
+        const std::int64_t word = 0xFF000000LL + std::int64_t{image.samples[k]} * 65536 +
+                                  std::int64_t{image.samples[k + 1]} * 256 + image.samples[k + 2];
+        auto pixel = static_cast<std::uint32_t>(word & 0xFFFFFFFFLL);
+        if (pixel == 0xFF00FFFFu) {
+            pixel = 0;
+        }
+        block.pixels.push_back(pixel);
+    }
+    if (block.width <= 0 || block.height <= 0 ||
+        static_cast<std::int64_t>(block.pixels.size()) < block.width * block.height) {
+        return Refused::Pnm;
+    }
+    return block;
+}
+
+Outcome expected_outcome(const Loaded& model) {
+    if (const Refused* refused = std::get_if<Refused>(&model)) {
+        return *refused == Refused::Pnm ? Outcome::Pnm : Outcome::Overflow;
     }
     return Outcome::Loaded;
 }
 
-void check_surface(Surface surface, const reference::Block& block) {
+void check_surface(Surface surface, const Block& block) {
     if (surface == nullptr) {
         fail("a valid picture gave no surface");
     }
     if (surface->w != block.width || surface->h != block.height) {
         fail("the surface size differs from the header");
     }
-    for (std::int64_t y = 0; y < block.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch);
-        for (std::int64_t x = 0; x < block.width; ++x) {
-            if (row[x] != block.pixels[static_cast<std::size_t>(y * block.width + x)]) {
+    const kit::PixelReadBack pixels(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto row = pixels.row(y);
+        for (int x = 0; x < surface->w; ++x) {
+            if (row[static_cast<std::size_t>(x)] !=
+                block.pixels[static_cast<std::size_t>(y * block.width + x)]) {
                 fail("a surface pixel differs from the model");
             }
         }
@@ -136,11 +173,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const CharClass separators = charspec(" \t\n\r\v");
-    static const reference::Class model_separators = reference::make_class(" \t\n\r\v");
     static const PictureFile picture = make_picture_file();
 
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const reference::Loaded model = reference::load(bytes, model_separators);
+    // The reader on its own first, and cook on every decodable text whatever its size claims.
+    const Decoded decoded = fuzzing::check_decode(bytes, separators);
+    if (const PpmImage* image = std::get_if<PpmImage>(&decoded)) {
+        check_cook(*image);
+    }
+    const Loaded model = expected_load(decoded);
     const Outcome expected = expected_outcome(model);
 
     write_file(picture, bytes);
@@ -162,14 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (got == Outcome::Loaded) {
-        check_surface(surface, std::get<reference::Block>(model));
+        check_surface(surface, std::get<Block>(model));
         SDL_FreeSurface(surface);
-    }
-
-    // The reader on its own, and cook on every decodable text whatever its size claims.
-    const auto decoded = reference::check_decode(bytes, separators, model_separators);
-    if (const PpmImage* image = std::get_if<PpmImage>(&decoded)) {
-        check_cook(*image);
     }
     return 0;
 }

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -19,26 +18,6 @@ namespace {
 constexpr int longest_sleep_ms = 400;
 // When Xlib holds events that SDL's pump left alone, a short nap stands in for the block.
 constexpr int nap_ms = 10;
-
-struct WakePipe {
-    int read_end = -1;
-    int write_end = -1;
-};
-
-// Made on first use from either thread; both ends never block. Without it the wait still wakes
-// on X traffic and after its longest sleep.
-const WakePipe& wake_pipe() {
-    static const WakePipe ends = [] {
-        WakePipe made;
-        std::array<int, 2> fds{};
-        if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
-            made.read_end = fds[0];
-            made.write_end = fds[1];
-        }
-        return made;
-    }();
-    return ends;
-}
 
 void drain(int fd) {
     std::array<char, 64> sink{};
@@ -59,26 +38,14 @@ Display* event_display() {
 
 }  // namespace
 
-void ml_wake_waiter() {
-    const int fd = wake_pipe().write_end;
-    if (fd < 0) {
-        return;
-    }
-    const char byte = 1;
-    // The pipe does not block: a write that finds it full fails with EAGAIN, and a full pipe
-    // already holds a wake-up, so nothing is lost by dropping this one. Only a signal landing
-    // mid-call is worth another try.
-    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 std::int32_t ml_waitevent(EventRecord event) {
-    const WakePipe& pipe_ends = wake_pipe();
+    // Without the clock's pipe the wait still wakes on X traffic and after its longest sleep.
+    const int wakeup = ml_clock_wakeup();
     for (;;) {
         // Emptied before SDL's queue is looked at: a byte written after this comes from a push
         // this look may have missed, and keeps the sleep below from starting.
-        if (pipe_ends.read_end >= 0) {
-            drain(pipe_ends.read_end);
+        if (wakeup >= 0) {
+            drain(wakeup);
         }
         if (SDL_PollEvent(event) == 1) {
             return 1;
@@ -101,9 +68,9 @@ std::int32_t ml_waitevent(EventRecord event) {
         }
         std::array<pollfd, 2> watched{{
             {ConnectionNumber(display), POLLIN, 0},
-            {pipe_ends.read_end, POLLIN, 0},
+            {wakeup, POLLIN, 0},
         }};
-        const nfds_t count = pipe_ends.read_end >= 0 ? 2 : 1;
+        const nfds_t count = wakeup >= 0 ? 2 : 1;
         if (::poll(watched.data(), count, sleep_ms) < 0 && errno != EINTR) {
             return SDL_WaitEvent(event);
         }

@@ -2,13 +2,15 @@
 #include "platform/sdl_layer.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/event_wait.hpp"
 
 namespace vantu {
 
@@ -22,6 +24,39 @@ constexpr Uint32 blue_mask = 0x000000FF;
 constexpr Uint32 alpha_mask = 0xFF000000;
 constexpr int clock_code = 2;
 constexpr int pattern_size = 64;
+
+struct WakePipe {
+    int read_end = -1;
+    int write_end = -1;
+};
+
+// The clock's wake-up, made on first use from either thread; both ends never block.
+const WakePipe& wake_pipe() {
+    static const WakePipe ends = [] {
+        WakePipe made;
+        std::array<int, 2> fds{};
+        if (::pipe2(fds.data(), O_NONBLOCK | O_CLOEXEC) == 0) {
+            made.read_end = fds[0];
+            made.write_end = fds[1];
+        }
+        return made;
+    }();
+    return ends;
+}
+
+// Tells a wait sleeping outside SDL's queue that the clock has pushed its event.
+void wake_waiter() {
+    const int fd = wake_pipe().write_end;
+    if (fd < 0) {
+        return;
+    }
+    const char byte = 1;
+    // The pipe does not block: a write that finds it full fails with EAGAIN, and a full pipe
+    // already holds a wake-up, so nothing is lost by dropping this one. Only a signal landing
+    // mid-call is worth another try.
+    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
 
 // SDL_Rect holds 16-bit fields; the wrappers keep the low 16 bits and clamp nothing.
 Sint16 low16_signed(std::int32_t value) {
@@ -115,6 +150,10 @@ std::uintptr_t ml_startclock(std::int32_t period_ms) {
     return reinterpret_cast<std::uintptr_t>(timer);
 }
 
+std::int32_t ml_clock_wakeup() {
+    return wake_pipe().read_end;
+}
+
 void ml_stopclock(TimerHandle handle) {
     if (SDL_RemoveTimer(reinterpret_cast<SDL_TimerID>(handle)) == SDL_FALSE) {
         std::printf("Error stopping clock.\n");
@@ -131,8 +170,8 @@ std::uint32_t timer_cb(std::uint32_t /*interval*/, void* param) {
     event.user.data2 = nullptr;
     // A full queue only loses one blink; there is nobody on this thread to tell.
     static_cast<void>(SDL_PushEvent(&event));
-    // Only now, with the event in the queue, may a sleeping ml_waitevent wake up to look.
-    ml_wake_waiter();
+    // Only now, with the event in the queue, may a sleeping wait wake up to look.
+    wake_waiter();
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(param));
 }
 

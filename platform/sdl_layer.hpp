@@ -26,6 +26,10 @@ std::uintptr_t ml_startclock(std::int32_t period_ms);
 void ml_stopclock(TimerHandle handle);
 // SDL timer callback: posts one clock event and keeps the period it was given as `param`.
 std::uint32_t timer_cb(std::uint32_t interval, void* param);
+// The clock's wake-up for a wait that sleeps outside SDL's queue: the read end of a pipe that
+// timer_cb writes a byte to after each event it pushes (never blocking), -1 if the pipe could
+// not be made. The wait empties it before it looks at SDL's queue. Safe on any thread.
+std::int32_t ml_clock_wakeup();
 
 // A width x height surface in the layer's 0xAARRGGBB format holding `pixels` row by row; null
 // when a size is negative, `pixels` is shorter than width x height or SDL cannot make it.

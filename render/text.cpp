@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "render/score_chars.hpp"
-
 namespace vantu {
 namespace {
 
@@ -46,10 +44,6 @@ void draw_text(const DrawContext& context, std::string_view text) {
         }
         ++column;
     }
-}
-
-std::string score_text(std::int32_t score) {
-    return std::string(score_chars(score).view());
 }
 
 }  // namespace vantu

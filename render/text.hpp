@@ -1,8 +1,6 @@
 // Text in the 6 x 12 bitmap font, drawn to the right of the board.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "render/draw_context.hpp"
@@ -11,8 +9,5 @@ namespace vantu {
 
 // Draws `text` from (448, 32): a line feed starts the next line, other control bytes are skipped.
 void draw_text(const DrawContext& context, std::string_view text);
-
-// "Score:\n " followed by the score in decimal.
-std::string score_text(std::int32_t score);
 
 }  // namespace vantu

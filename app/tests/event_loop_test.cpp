@@ -13,6 +13,8 @@
 
 #include "game/rules.hpp"
 #include "render/draw.hpp"
+#include "support/sdl_events.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace vantu {
 namespace {
@@ -55,19 +57,7 @@ class LoopTest : public ::testing::Test {
 
     static void TearDownTestSuite() { SDL_Quit(); }
 
-    Frame frame() const {
-        SDL_LockSurface(screen_);
-        Frame pixels;
-        for (int y = 0; y < screen_->h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(screen_->pixels) + y * screen_->pitch);
-            for (int x = 0; x < screen_->w; ++x) {
-                pixels.push_back(row[x] & 0x00FFFFFFu);
-            }
-        }
-        SDL_UnlockSurface(screen_);
-        return pixels;
-    }
+    Frame frame() const { return kit::surface_words(screen_, 0x00FFFFFFu); }
 
     // The picture redraw gives for this highlight, state and blink phase.
     Frame expected(const Highlight& highlight, const GameState& state, int cursor) {
@@ -81,17 +71,8 @@ class LoopTest : public ::testing::Test {
     Frame marked() const { return Frame(640 * 480, marker); }
 
     static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 0) << SDL_GetError(); }
-    static void push_key(Uint8 type, SDLKey symbol) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.keysym.sym = symbol;
-        push(event);
-    }
-    static void push_type(Uint8 type) {
-        SDL_Event event{};
-        event.type = type;
-        push(event);
-    }
+    static void push_key(Uint8 type, SDLKey symbol) { push(kit::key_event(type, symbol)); }
+    static void push_type(Uint8 type) { push(kit::filled_event(type)); }
 
     static inline Surface screen_ = nullptr;
     DrawContext context_{};

@@ -2,33 +2,27 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 
 #include "app/event_loop.hpp"
+#include "support/sdl_events.hpp"
 
 namespace vantu {
 namespace {
 
 using Kind = GameEvent::Kind;
 
-// An SDL event of `type` with every other byte garbage, so that anything read besides the type
+// Every byte of a record besides its type is garbage, so that anything read besides the type
 // (and the key symbol, where a case sets it) shows up as a wrong answer.
+constexpr unsigned char garbage = 0xA5;
+
 SDL_Event garbage_event(Uint8 type) {
-    SDL_Event e;
-    std::memset(&e, 0xA5, sizeof e);
-    e.type = type;
-    return e;
+    return kit::filled_event(type, garbage);
 }
 
 SDL_Event key_event(Uint8 type, std::int32_t symbol, SDLMod mod) {
-    SDL_Event e = garbage_event(type);
-    // The raw word, so that negative and out-of-range symbols can be written too.
-    std::memcpy(&e.key.keysym.sym, &symbol, sizeof symbol);
-    e.key.keysym.mod = mod;
-    e.key.keysym.unicode = 'Q';
-    return e;
+    return kit::key_event(type, symbol, {.mod = mod, .unicode = 'Q', .background = garbage});
 }
 
 struct Case {

@@ -1,4 +1,4 @@
-// The picture reader: its three stages, the whole decoder, and the decoder against the model.
+// The picture reader: its three stages, both whole decoders, and the fast one against the steps.
 #include "assets/ppm.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include "assets/charclass.hpp"
 #include "failure/failure.hpp"
 #include "support/charclass_model.hpp"
-#include "support/ppm_model.hpp"
 
 namespace vantu {
 
@@ -45,24 +44,21 @@ Outcome outcome_of(Decode decode) {
     }
 }
 
-// The slow, literal model's answer for `text`, with separators made from `pattern` by the
-// model's own class rules.
-Outcome modelled(std::string_view text, const std::string& pattern) {
-    const reference::Decoded decoded = reference::decode(text, reference::make_class(pattern));
-    if (std::holds_alternative<reference::PnmFailure>(decoded)) {
-        return "Pnm";
+// The separator class of `pattern` as the slow, literal class rules read it, so that a fault in
+// charspec cannot hide by striking both decoders alike.
+CharClass modelled_class(const std::string& pattern) {
+    const reference::Class model = reference::make_class(pattern);
+    CharClass set;
+    for (unsigned int byte = 0; byte < 256; ++byte) {
+        set.members[byte] = reference::member(model, static_cast<unsigned char>(byte));
     }
-    if (std::holds_alternative<reference::OverflowFailure>(decoded)) {
-        return "Overflow";
-    }
-    // The model has judged every number against the signed 32-bit range already.
-    const reference::Image& model = std::get<reference::Image>(decoded);
-    PpmImage image{
-        static_cast<std::int32_t>(model.width), static_cast<std::int32_t>(model.height), {}};
-    for (const std::int64_t sample : model.samples) {
-        image.samples.push_back(static_cast<std::int32_t>(sample));
-    }
-    return image;
+    return set;
+}
+
+// The step-by-step decoder's answer for `text`, with separators made from `pattern`.
+Outcome by_steps(std::string_view text, const std::string& pattern) {
+    const CharClass separators = modelled_class(pattern);
+    return outcome_of([&] { return parse_ppm_by_steps(text, separators); });
 }
 
 // Bytes as C++ source, so a failing case names its input readably.
@@ -251,10 +247,14 @@ const std::vector<DecodeCase>& edge_cases() {
     return cases;
 }
 
+// Both decoders, the one-pass reader the game loads with and the steps it is checked against.
 TEST(ParsePpm, EdgeCases) {
     for (const auto& c : edge_cases()) {
         EXPECT_EQ(outcome_of([&] { return parse_ppm(c.text, game_separators); }), c.expected)
             << shown(c.text);
+        EXPECT_EQ(outcome_of([&] { return parse_ppm_by_steps(c.text, game_separators); }),
+                  c.expected)
+            << "by steps: " << shown(c.text);
     }
 }
 
@@ -290,8 +290,8 @@ TEST(ParsePpm, LongRunsStayLinearAndSafe) {
     }
 }
 
-// Written values read back, with signs, leading zeros, separator runs and comments cutting
-// through numbers; the generator knows the answer, so this does not lean on the stages.
+// Written values read back by both decoders, with signs, leading zeros, separator runs and
+// comments cutting through numbers; the generator knows the answer, so this leans on neither.
 TEST(ParsePpm, RandomSamplesReadBackAsWritten) {
     const std::uint32_t seed = 20240611;
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -329,10 +329,12 @@ TEST(ParsePpm, RandomSamplesReadBackAsWritten) {
             text += "\n";
         }
         ASSERT_EQ(parse_ppm(text, game_separators), expected) << "round " << round;
+        ASSERT_EQ(parse_ppm_by_steps(text, game_separators), expected)
+            << "by steps, round " << round;
     }
 }
 
-// ---- the reader against the model ----
+// ---- the one-pass reader against the steps ----
 
 const std::vector<std::string>& separator_patterns() {
     static const std::vector<std::string> patterns = {
@@ -341,14 +343,14 @@ const std::vector<std::string>& separator_patterns() {
     return patterns;
 }
 
-void expect_same_as_model(const std::string& text, const CharClass& separators,
+void expect_same_as_steps(const std::string& text, const CharClass& separators,
                           const std::string& pattern) {
-    const Outcome model = modelled(text, pattern);
+    const Outcome steps = by_steps(text, pattern);
     const Outcome direct = outcome_of([&] { return parse_ppm(text, separators); });
-    ASSERT_EQ(direct, model) << shown(text) << " with separators " << shown(pattern);
+    ASSERT_EQ(direct, steps) << shown(text) << " with separators " << shown(pattern);
 }
 
-TEST(ParsePpmAgainstModel, TrickyInputs) {
+TEST(ParsePpmAgainstSteps, TrickyInputs) {
     std::vector<std::string> texts;
     for (const auto& c : edge_cases()) {
         texts.push_back(c.text);
@@ -378,12 +380,12 @@ TEST(ParsePpmAgainstModel, TrickyInputs) {
     for (const auto& pattern : separator_patterns()) {
         const CharClass separators = charspec(pattern);
         for (const auto& text : texts) {
-            expect_same_as_model(text, separators, pattern);
+            expect_same_as_steps(text, separators, pattern);
         }
     }
 }
 
-TEST(ParsePpmAgainstModel, RandomInputs) {
+TEST(ParsePpmAgainstSteps, RandomInputs) {
     const std::uint32_t seed = 77031;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -445,11 +447,11 @@ TEST(ParsePpmAgainstModel, RandomInputs) {
         }
         const std::string& pattern = separator_patterns()[rng() % separator_patterns().size()];
         SCOPED_TRACE("round " + std::to_string(round));
-        expect_same_as_model(text, charspec(pattern), pattern);
+        expect_same_as_steps(text, charspec(pattern), pattern);
     }
 }
 
-TEST(ParsePpmAgainstModel, LargePictureWithComments) {
+TEST(ParsePpmAgainstSteps, LargePictureWithComments) {
     const std::uint32_t seed = 5151;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
@@ -460,7 +462,7 @@ TEST(ParsePpmAgainstModel, LargePictureWithComments) {
             text += std::to_string(rng() % 256) + (i % 15 == 14 ? "\n" : " ");
         }
     }
-    expect_same_as_model(text, game_separators, " \t\n\r\v");
+    expect_same_as_steps(text, game_separators, " \t\n\r\v");
     EXPECT_EQ(parse_ppm(text, game_separators).samples.size(), 256u * 256u * 3u);
 }
 

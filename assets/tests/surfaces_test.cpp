@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "failure/failure.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace vantu {
 namespace {
@@ -32,18 +33,7 @@ namespace fs = std::filesystem;
 
 using OwnedSurface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
-std::vector<std::uint32_t> all_pixels(Surface surface) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, row + 4 * x, sizeof value);
-            pixels.push_back(value);
-        }
-    }
-    return pixels;
-}
+using kit::surface_words;
 
 // Each test runs inside its own empty folder, so bare names such as "tiles.ppm" resolve there.
 class SurfaceFileTest : public ::testing::Test {
@@ -88,7 +78,7 @@ TEST_F(SurfaceFileTest, RedAndGreenBecomeOpaquePixelsInFileOrder) {
     EXPECT_EQ(surface->h, 1);
     EXPECT_EQ(surface->format->BitsPerPixel, 32);
     EXPECT_EQ(surface->format->Amask, 0xFF000000u);
-    EXPECT_EQ(all_pixels(surface.get()), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
+    EXPECT_EQ(surface_words(surface.get()), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
 }
 
 TEST_F(SurfaceFileTest, OnlyExactCyanBecomesTransparent) {
@@ -104,7 +94,7 @@ TEST_F(SurfaceFileTest, OnlyExactCyanBecomesTransparent) {
         SCOPED_TRACE(c.samples);
         const OwnedSurface surface = load(std::string("P3 1 1 255 ") + c.samples);
         ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(all_pixels(surface.get()), std::vector<std::uint32_t>{c.word});
+        EXPECT_EQ(surface_words(surface.get()), std::vector<std::uint32_t>{c.word});
     }
 }
 
@@ -113,13 +103,13 @@ TEST_F(SurfaceFileTest, SurplusPixelsAreIgnored) {
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->w, 1);
     EXPECT_EQ(surface->h, 2);
-    EXPECT_EQ(all_pixels(surface.get()), (std::vector<std::uint32_t>{0xFF010203, 0xFF040506}));
+    EXPECT_EQ(surface_words(surface.get()), (std::vector<std::uint32_t>{0xFF010203, 0xFF040506}));
 }
 
 TEST_F(SurfaceFileTest, RowsLandWhereTheyBelong) {
     const OwnedSurface surface = load("P3 3 2 255  1 0 0 2 0 0 3 0 0  4 0 0 5 0 0 6 0 0");
     ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(all_pixels(surface.get()),
+    EXPECT_EQ(surface_words(surface.get()),
               (std::vector<std::uint32_t>{0xFF010000, 0xFF020000, 0xFF030000, 0xFF040000,
                                           0xFF050000, 0xFF060000}));
 }

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/sdl_events.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace vantu {
 namespace {
@@ -23,27 +28,9 @@ OwnedSurface own(Surface surface) {
     return OwnedSurface(surface, &SDL_FreeSurface);
 }
 
-Uint8* pixel_address(Surface surface, int x, int y) {
-    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch +
-           x * surface->format->BytesPerPixel;
-}
-
-std::uint32_t pixel_at(Surface surface, int x, int y) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, pixel_address(surface, x, y), sizeof value);
-    return value;
-}
-
-// Every pixel of a 32-bit surface, row by row.
-std::vector<std::uint32_t> all_pixels(Surface surface) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < surface->h; ++y) {
-        for (int x = 0; x < surface->w; ++x) {
-            pixels.push_back(pixel_at(surface, x, y));
-        }
-    }
-    return pixels;
-}
+using kit::key_event;
+using kit::pixel_at;
+using kit::surface_words;
 
 OwnedSurface blank_surface(std::int32_t width, std::int32_t height) {
     const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0);
@@ -205,14 +192,14 @@ TEST_F(SdlLayerTest, NewSurfaceCopiesTheBlockRowByRowInTheLayersFormat) {
     EXPECT_EQ(format.Amask, 0xFF000000u);
     EXPECT_EQ(surface->flags & SDL_HWSURFACE, 0u);
     EXPECT_FALSE(SDL_MUSTLOCK(surface));
-    EXPECT_EQ(all_pixels(surface.get()), block);
+    EXPECT_EQ(surface_words(surface.get()), block);
 }
 
 TEST_F(SdlLayerTest, NewSurfaceIgnoresElementsBeyondWidthTimesHeight) {
     const std::vector<std::uint32_t> block = {1, 2, 3, 4, 5, 6, 7};
     const OwnedSurface surface = own(ml_newsurface(2, 3, block));
     ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(all_pixels(surface.get()),
+    EXPECT_EQ(surface_words(surface.get()),
               std::vector<std::uint32_t>(block.begin(), block.end() - 1));
 }
 
@@ -264,7 +251,7 @@ TEST_F(SdlLayerTest, ClearFillsEveryPixelWithTheRawValue) {
     const OwnedSurface surface = blank_surface(5, 4);
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(ml_clearsurface(surface.get(), 0x80112233), 0);
-    EXPECT_EQ(all_pixels(surface.get()), std::vector<std::uint32_t>(20, 0x80112233));
+    EXPECT_EQ(surface_words(surface.get()), std::vector<std::uint32_t>(20, 0x80112233));
 }
 
 // Coordinates keep their low 16 bits: x is signed there, w and h unsigned.
@@ -298,7 +285,7 @@ TEST_F(SdlLayerTest, FillRectangleCoordinatesWrapAtSixteenBits) {
         for (const auto& f : c.filled) {
             expected[static_cast<std::size_t>(f.y * 4470 + f.x)] = fill_colour;
         }
-        EXPECT_TRUE(all_pixels(surface.get()) == expected);
+        EXPECT_TRUE(surface_words(surface.get()) == expected);
     }
 }
 
@@ -314,7 +301,7 @@ TEST_F(SdlLayerTest, BlitRectanglesWrapAtSixteenBits) {
     ml_blit(source.get(), destination.get(), 65537, 65536, 65537, 1, 70000, 65537);
     std::vector<std::uint32_t> expected(4470 * 2, 0xFF000000);
     expected[4470 + 4464] = 0xFF0000BB;
-    EXPECT_TRUE(all_pixels(destination.get()) == expected);
+    EXPECT_TRUE(surface_words(destination.get()) == expected);
 }
 
 // Alpha 0 leaves the destination, alpha 0xFF replaces it, on a layer surface and on the screen.
@@ -349,7 +336,7 @@ TEST_F(SdlLayerTest, BlitAllCopiesTheWholeSource) {
     ml_clearsurface(destination.get(), 0xFF000000);
     EXPECT_EQ(ml_blitall(source.get(), destination.get(), 1, 65537), 0);
     EXPECT_EQ(
-        all_pixels(destination.get()),
+        surface_words(destination.get()),
         (std::vector<std::uint32_t>{0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000001,
                                     0xFF000002, 0xFF000000, 0xFF000003, 0xFF000004}));
 }
@@ -396,18 +383,6 @@ TEST_F(SdlLayerTest, PutPixelStoresTheLowBytesOfEverySize) {
 
 // --- event records -------------------------------------------------------------------------
 
-SDL_Event key_event(Uint8 type, Uint8 which, Uint8 state, SDLKey sym, SDLMod mod, Uint16 unicode) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.key.type = type;
-    event.key.which = which;
-    event.key.state = state;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
-    event.key.keysym.unicode = unicode;
-    return event;
-}
-
 // Each record is filled over its whole size, which the sanitizer checks against the allocation.
 TEST_F(SdlLayerTest, EventBytesOneAndTwoFollowTheEventKind) {
     struct Case {
@@ -426,8 +401,9 @@ TEST_F(SdlLayerTest, EventBytesOneAndTwoFollowTheEventKind) {
     SDL_Event quit{};
     quit.quit = {SDL_QUIT};
     const Case cases[] = {
-        {"key down", key_event(SDL_KEYDOWN, 3, SDL_PRESSED, SDLK_RIGHT, KMOD_NONE, 0), 2, 3, 1},
-        {"key up", key_event(SDL_KEYUP, 0, SDL_RELEASED, SDLK_q, KMOD_NONE, 0), 3, 0, 0},
+        {"key down", key_event(SDL_KEYDOWN, SDLK_RIGHT, {.which = 3, .state = SDL_PRESSED}), 2, 3,
+         1},
+        {"key up", key_event(SDL_KEYUP, SDLK_q, {.state = SDL_RELEASED}), 3, 0, 0},
         {"active", active, 1, 1, 6},
         {"button press", press, 5, 2, 3},
         {"motion", motion, 4, 1, 5},
@@ -449,8 +425,10 @@ TEST_F(SdlLayerTest, EventBytesOneAndTwoFollowTheEventKind) {
 TEST_F(SdlLayerTest, KeyFieldsAreZeroExtended) {
     EventRecord record = ml_newevent();
     ASSERT_NE(record, nullptr);
-    *record = key_event(SDL_KEYDOWN, 0, SDL_PRESSED, SDLK_UP,
-                        static_cast<SDLMod>(KMOD_LSHIFT | KMOD_RCTRL | KMOD_MODE), 0xFFFF);
+    *record = key_event(SDL_KEYDOWN, SDLK_UP,
+                        {.state = SDL_PRESSED,
+                         .mod = static_cast<SDLMod>(KMOD_LSHIFT | KMOD_RCTRL | KMOD_MODE),
+                         .unicode = 0xFFFF});
     EXPECT_EQ(ml_event_keyboard_sym(record), 273);
     EXPECT_EQ(ml_event_keyboard_mod(record), 0x4081);
     EXPECT_EQ(ml_event_keyboard_unicode(record), 65535);
@@ -459,7 +437,8 @@ TEST_F(SdlLayerTest, KeyFieldsAreZeroExtended) {
 
 TEST_F(SdlLayerTest, KeyEventTakenFromSdlsQueueReadsBack) {
     take_events(SDL_KEYEVENTMASK);
-    SDL_Event pushed = key_event(SDL_KEYDOWN, 0, SDL_PRESSED, SDLK_RIGHT, KMOD_LSHIFT, 0x41);
+    SDL_Event pushed = key_event(SDL_KEYDOWN, SDLK_RIGHT,
+                                 {.state = SDL_PRESSED, .mod = KMOD_LSHIFT, .unicode = 0x41});
     ASSERT_EQ(SDL_PushEvent(&pushed), 0);
     EventRecord record = ml_newevent();
     ASSERT_NE(record, nullptr);
@@ -492,6 +471,40 @@ TEST_F(SdlLayerTest, TimerCallbackPostsOneClockEventAndKeepsThePeriod) {
     EXPECT_EQ(events[0].user.code, 2);
     EXPECT_EQ(events[0].user.data1, nullptr);
     EXPECT_EQ(events[0].user.data2, nullptr);
+}
+
+// The wait sleeps on this pipe, so each push must leave it readable; and the timer thread must
+// never block on it, however long nobody empties it.
+TEST_F(SdlLayerTest, EveryClockEventMakesTheWakeUpReadableAndNeverBlocks) {
+    const int wakeup = ml_clock_wakeup();
+    ASSERT_GE(wakeup, 0);
+    EXPECT_EQ(ml_clock_wakeup(), wakeup) << "one pipe for the whole run";
+    const auto drain = [&] {
+        std::array<char, 4096> sink{};
+        std::size_t taken = 0;
+        for (ssize_t n = 0; (n = ::read(wakeup, sink.data(), sink.size())) > 0;) {
+            taken += static_cast<std::size_t>(n);
+        }
+        return taken;
+    };
+    const auto readable = [&] {
+        pollfd watched{wakeup, POLLIN, 0};
+        return ::poll(&watched, 1, 0) == 1;
+    };
+    for (const int pushes : {1, 3, 200000}) {
+        SCOPED_TRACE(pushes);
+        take_events(SDL_EVENTMASK(SDL_USEREVENT));
+        drain();
+        EXPECT_FALSE(readable());
+        for (int i = 0; i < pushes; ++i) {
+            timer_cb(250, reinterpret_cast<void*>(std::uintptr_t{250}));
+        }
+        EXPECT_TRUE(readable());
+        const std::size_t bytes = drain();
+        EXPECT_GE(bytes, 1u);
+        EXPECT_LE(bytes, static_cast<std::size_t>(pushes));
+        take_events(SDL_EVENTMASK(SDL_USEREVENT));
+    }
 }
 
 TEST_F(SdlLayerTest, ClockEventsPileUpUnmergedWhileNobodyReads) {

@@ -192,24 +192,14 @@ TEST(Redraw, FillsStoreTheRawWords) {
     ASSERT_NE(context.screen, nullptr);
     redraw({}, with_queue(initial_state(), {}), context);
     // The backdrop keeps its top byte 0x07 in the screen's unused byte.
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 0, 0), 0x07777777U);
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 639, 479), 0x07777777U);
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 32, 32), 0x00AFAFAFU);
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 415, 351), 0x00AFAFAFU);
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 32, 384), 0x00AFAFAFU);
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 415, 415), 0x00AFAFAFU);
+    EXPECT_EQ(kit::pixel_at(context.screen, 0, 0), 0x07777777U);
+    EXPECT_EQ(kit::pixel_at(context.screen, 639, 479), 0x07777777U);
+    EXPECT_EQ(kit::pixel_at(context.screen, 32, 32), 0x00AFAFAFU);
+    EXPECT_EQ(kit::pixel_at(context.screen, 415, 351), 0x00AFAFAFU);
+    EXPECT_EQ(kit::pixel_at(context.screen, 32, 384), 0x00AFAFAFU);
+    EXPECT_EQ(kit::pixel_at(context.screen, 415, 415), 0x00AFAFAFU);
     // The gap between the two panels is backdrop.
-    EXPECT_EQ(Canvas::read_pixel(context.screen, 100, 360), 0x07777777U);
-}
-
-std::vector<std::uint32_t> snapshot(Surface screen) {
-    std::vector<std::uint32_t> pixels;
-    for (std::int32_t y = 0; y < 480; ++y) {
-        for (std::int32_t x = 0; x < 640; ++x) {
-            pixels.push_back(Canvas::read_pixel(screen, x, y));
-        }
-    }
-    return pixels;
+    EXPECT_EQ(kit::pixel_at(context.screen, 100, 360), 0x07777777U);
 }
 
 TEST(Redraw, RepaintsEverythingFromNothing) {
@@ -220,9 +210,9 @@ TEST(Redraw, RepaintsEverythingFromNothing) {
     const GameState bare = with_queue(GameState{0, 0, 0, {}, empty_board()}, {});
 
     redraw(kind1_group, busy, shown);
-    const std::vector<std::uint32_t> first = snapshot(shown.screen);
+    const std::vector<std::uint32_t> first = kit::surface_words(shown.screen);
     redraw(kind1_group, busy, shown);
-    EXPECT_EQ(snapshot(shown.screen), first) << "the same arguments gave another picture";
+    EXPECT_EQ(kit::surface_words(shown.screen), first) << "the same arguments gave another picture";
 
     // Nothing of the busy frame (pieces, cursor, queue, the longer score) may survive.
     redraw({}, bare, hidden);

@@ -14,6 +14,7 @@
 
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace vantu::testing {
 
@@ -126,9 +127,10 @@ class Canvas {
 
     // Whether the screen shows this frame; names the first pixel that differs.
     ::testing::AssertionResult matches(Surface screen) const {
+        const kit::PixelReadBack pixels(screen);
         for (std::int32_t y = 0; y < screen_height; ++y) {
             for (std::int32_t x = 0; x < screen_width; ++x) {
-                const std::uint32_t got = read_pixel(screen, x, y);
+                const std::uint32_t got = pixels.at(x, y);
                 const std::size_t at = index(x, y);
                 if (((got ^ value_[at]) & mask_[at]) != 0) {
                     return ::testing::AssertionFailure()
@@ -138,12 +140,6 @@ class Canvas {
             }
         }
         return ::testing::AssertionSuccess();
-    }
-
-    static std::uint32_t read_pixel(Surface screen, std::int32_t x, std::int32_t y) {
-        const auto* row = static_cast<const std::uint8_t*>(screen->pixels) +
-                          static_cast<std::ptrdiff_t>(y) * screen->pitch;
-        return reinterpret_cast<const std::uint32_t*>(row)[x];
     }
 
   private:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/score_chars.hpp"
 #include "render/tests/frame_canvas.hpp"
 
 namespace vantu {
@@ -148,7 +149,7 @@ TEST(ScoreText, PrefixThenPlainDecimal) {
         {INT32_MIN, "Score:\n -2147483648"},
     };
     for (const ScoreCase& c : cases) {
-        EXPECT_EQ(score_text(c.score), c.text) << "score " << c.score;
+        EXPECT_EQ(score_chars(c.score).view(), c.text) << "score " << c.score;
     }
 }
 
@@ -179,17 +180,17 @@ TEST(ScoreText, GlyphsLandAtTheirScreenPositions) {
     const Sheet& font = fonts().standard;
     for (const Case& c : cases) {
         ml_clearsurface(context.screen, ground);
-        draw_text(context, score_text(c.score));
+        draw_text(context, score_chars(c.score).view());
         for (const At& g : c.glyphs) {
             const auto index = static_cast<unsigned char>(g.c) - 32;
             // The glyph's pixel at (1, 1) of its cell is opaque in the fixture font.
-            EXPECT_EQ(Canvas::read_pixel(context.screen, g.x + 1, g.y + 1) & 0x00FFFFFF,
+            EXPECT_EQ(kit::pixel_at(context.screen, g.x + 1, g.y + 1) & 0x00FFFFFF,
                       font.at(6 * (index % 16) + 1, 12 * (index / 16) + 1) & 0x00FFFFFF)
                 << "'" << g.c << "' of score " << c.score;
         }
         // Nothing after the last digit.
         const std::int32_t end = c.glyphs.back().x + 6;
-        EXPECT_EQ(Canvas::read_pixel(context.screen, end + 1, 45), ground);
+        EXPECT_EQ(kit::pixel_at(context.screen, end + 1, 45), ground);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "game/rules.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace {
 
@@ -56,17 +57,11 @@ bool play(std::string_view moves, Played& played) {
 
 void write_frame(Surface screen) {
     std::vector<unsigned char> bytes;
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const unsigned char*>(screen->pixels) + y * screen->pitch);
-        for (int x = 0; x < screen->w; ++x) {
-            bytes.push_back(static_cast<unsigned char>(row[x] >> 16));
-            bytes.push_back(static_cast<unsigned char>(row[x] >> 8));
-            bytes.push_back(static_cast<unsigned char>(row[x]));
-        }
+    for (const std::uint32_t word : kit::surface_words(screen)) {
+        bytes.push_back(static_cast<unsigned char>(word >> 16));
+        bytes.push_back(static_cast<unsigned char>(word >> 8));
+        bytes.push_back(static_cast<unsigned char>(word));
     }
-    SDL_UnlockSurface(screen);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 

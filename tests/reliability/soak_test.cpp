@@ -25,6 +25,8 @@
 #include "app/event_loop.hpp"
 #include "game/rules.hpp"
 #include "render/draw.hpp"
+#include "support/sdl_events.hpp"
+#include "support/surface_pixels.hpp"
 
 namespace vantu {
 namespace {
@@ -72,11 +74,10 @@ Surface fixture_sheet(std::int32_t width, std::int32_t height, std::uint32_t see
 // FNV-1a over the visible pixels, so a hundred frames can be kept.
 std::uint64_t fingerprint(Surface screen) {
     std::uint64_t hash = 14695981039346656037u;
+    const kit::PixelReadBack pixels(screen);
     for (int y = 0; y < screen->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(screen->pixels) + y * screen->pitch);
-        for (int x = 0; x < screen->w; ++x) {
-            hash = (hash ^ (row[x] & 0x00FFFFFFu)) * 1099511628211u;
+        for (const std::uint32_t word : pixels.row(y)) {
+            hash = (hash ^ (word & 0x00FFFFFFu)) * 1099511628211u;
         }
     }
     return hash;
@@ -91,14 +92,10 @@ std::size_t events_waiting() {
     return static_cast<std::size_t>(SDL_PeepEvents(peeked, 128, SDL_PEEKEVENT, SDL_ALLEVENTS));
 }
 
+// Symbols up to 1023 go beyond SDLKey's values; the builder stores them as the raw word.
 SDL_Event key_event(Uint8 type, int symbol) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    // Symbols up to 1023 go beyond SDLKey's values, so they are stored as the raw word.
-    const auto word = static_cast<std::uint32_t>(symbol);
-    std::memcpy(&event.key.keysym.sym, &word, sizeof word);
-    return event;
+    return kit::key_event(
+        type, symbol, {.state = type == SDL_KEYDOWN ? Uint8{SDL_PRESSED} : Uint8{SDL_RELEASED}});
 }
 
 // The event sequence, drawn from the seed; Q only as the very last event.
