@@ -45,9 +45,7 @@ Row until_target(unsigned threads) {
         stop.store(true);
     });
     const auto t0 = Clock::now();
-    SolvePlan plan;
-    plan.threads = threads;
-    const Solution s = vantu::solve::solve(initial_state(), plan, control);
+    const Solution s = vantu::solve::solve(initial_state(), {.threads = threads}, control);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     stop.store(true);
     watch.join();

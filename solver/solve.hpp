@@ -26,7 +26,7 @@ struct SolvePlan {
     std::chrono::steady_clock::duration descent = std::chrono::seconds(60);
     // A game from the position known beforehand (a review's played line): the search starts
     // from it, so that a proof can aim straight at its score.
-    std::vector<Direction> known;
+    std::vector<Direction> known{};
 };
 
 struct Solution {
