@@ -181,8 +181,9 @@ class Failures(unittest.TestCase):
         score = int(out.split()[2])
         self.assertEqual(run_json("--check", keys)["score"], score)
 
-    @unittest.skipIf(SANITIZED, "the sanitizers reserve more address space than any small limit")
     def test_running_out_of_memory_prints_the_game_in_hand_and_is_status_1(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers reserve more address space than any small limit")
         limit = 250 * 1000 * 1000
         status, out, err = run("--seconds", "60", "-j", "3", limit_bytes=limit)
         self.assertEqual(status, 1, err)
