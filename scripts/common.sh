@@ -91,7 +91,8 @@ build_packages=(build-essential cmake ninja-build pkg-config python3 libx11-dev)
 # xmessage shows the notice when the game cannot start.
 run_packages=(x11-utils)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick xfonts-base valgrind
-    clang clang-format libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream libxtst-dev)
+    clang clang-format libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream libxtst-dev
+    groff-base)
 }
 
 # configure_and_build <preset>
