@@ -68,9 +68,16 @@ void ProgressLine::run() {
         }
         last_line = now;
         const double elapsed = std::chrono::duration<double>(now - start).count();
-        std::fprintf(stderr, "%s%s: best %d  bound %d  %.2fM states/s  %.0f s%s", tty_ ? "\r" : "",
-                     phase_text(telemetry_.phase.load()).c_str(), telemetry_.best.load(),
-                     telemetry_.bound.load(), rate / 1e6, elapsed, tty_ ? "\033[K" : "\n");
+        const std::uint32_t positions = telemetry_.positions.load();
+        std::string where;
+        if (positions != 0) {
+            where = "position " + std::to_string(telemetry_.position.load()) + " of " +
+                    std::to_string(positions) + ", ";
+        }
+        std::fprintf(stderr, "%s%s%s: best %d  bound %d  %.2fM states/s  %.0f s%s",
+                     tty_ ? "\r" : "", where.c_str(), phase_text(telemetry_.phase.load()).c_str(),
+                     telemetry_.best.load(), telemetry_.bound.load(), rate / 1e6, elapsed,
+                     tty_ ? "\033[K" : "\n");
         std::fflush(stderr);
     }
 }

@@ -93,7 +93,9 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
             here.known.insert(here.known.end(), rest.begin(), rest.end());
         }
         Control part = control;
-        part.deadline = position_deadline(Clock::now(), control.deadline, searches--);
+        part.deadline = position_deadline(Clock::now(), control.deadline, searches);
+        control.publish_position(static_cast<std::uint32_t>(out.positions - --searches),
+                                 static_cast<std::uint32_t>(out.positions));
         reach[i] = best_reachable(positions[i], here, part);
         short_of_memory = short_of_memory || reach[i].out_of_memory;
     }

@@ -218,6 +218,15 @@ void Control::publish_phase(Phase phase, std::uint32_t figure) const {
     }
 }
 
+void Control::publish_position(std::uint32_t position, std::uint32_t positions) const {
+    if (telemetry != nullptr) {
+        telemetry->best.store(0);
+        telemetry->bound.store(INT32_MAX);
+        telemetry->position.store(position);
+        telemetry->positions.store(positions);
+    }
+}
+
 Phase phase_of(std::uint64_t published) {
     return Phase{static_cast<std::uint8_t>(published >> 56)};
 }

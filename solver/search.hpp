@@ -35,6 +35,9 @@ struct Telemetry {
     // The phase in the top byte and its figure (the width, the target) below, one value so that
     // a watcher never sees the figure of one phase with the name of another.
     std::atomic<std::uint64_t> phase{0};
+    // In a review: the position searched now, counted from 1, and how many there are.
+    std::atomic<std::uint32_t> position{0};
+    std::atomic<std::uint32_t> positions{0};
 };
 
 struct Control {
@@ -48,6 +51,8 @@ struct Control {
     void publish_best(std::int32_t score) const;
     void publish_bound(std::int32_t bound) const;
     void publish_phase(Phase phase, std::uint32_t figure) const;
+    // A new position's search: its best and bound start afresh.
+    void publish_position(std::uint32_t position, std::uint32_t positions) const;
 };
 
 Phase phase_of(std::uint64_t published);

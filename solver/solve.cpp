@@ -116,7 +116,10 @@ Solution solve(const GameState& position, const SolvePlan& plan, const Control& 
         // Growing beams find good games soon; then the depth-first proofs lower the bound as
         // far as the time allows, to the optimum if they can; then the widest beams in a few
         // orderings.
-        for (std::size_t w = first_width; w < last_width; w *= 4) {
+        // A game known beforehand (a review's played line, usually good) leaves the beams
+        // little to find: past the first, the time goes to the proofs.
+        const std::size_t growing_end = plan.known.empty() ? last_width : first_width * 4;
+        for (std::size_t w = first_width; w < growing_end; w *= 4) {
             beam(growing_beam(w, threads));
         }
         if (!done()) {
