@@ -171,7 +171,7 @@ std::string review_text(const Review& r, double seconds) {
            (r.best.proven() ? " (proven)" : "") + "\n";
     std::vector<std::size_t> costly;
     for (std::size_t i = 0; i < r.moves.size(); ++i) {
-        if (r.moves[i].placed && r.moves[i].lost_high > 0) {
+        if (r.moves[i].placed && r.moves[i].lost_low > 0) {
             costly.push_back(i);
         }
     }
@@ -186,7 +186,7 @@ std::string review_text(const Review& r, double seconds) {
         add_item(list, std::to_string(i + 1) + " " + letter(r.moves[i].key) + " (" +
                            lost_text(r.moves[i]) + ")");
     }
-    out += "moves that cost most: " + (list.empty() ? "none" : list) + "\n";
+    out += "moves that cost most: " + (list.empty() ? "none known" : list) + "\n";
     out += "proven: " +
            (r.proven == r.positions
                 ? "every figure"

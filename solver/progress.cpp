@@ -71,8 +71,8 @@ void ProgressLine::run() {
         const std::uint32_t positions = telemetry_.positions.load();
         std::string where;
         if (positions != 0) {
-            where = "position " + std::to_string(telemetry_.position.load()) + " of " +
-                    std::to_string(positions) + ", ";
+            where = "after " + std::to_string(telemetry_.position.load()) + " of " +
+                    std::to_string(positions) + " moves, ";
         }
         std::fprintf(stderr, "%s%s%s: best %d  bound %d  %.2fM states/s  %.0f s%s",
                      tty_ ? "\r" : "", where.c_str(), phase_text(telemetry_.phase.load()).c_str(),

@@ -94,8 +94,8 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
         }
         Control part = control;
         part.deadline = position_deadline(Clock::now(), control.deadline, searches);
-        control.publish_position(static_cast<std::uint32_t>(out.positions - --searches),
-                                 static_cast<std::uint32_t>(out.positions));
+        --searches;
+        control.publish_position(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(n));
         reach[i] = best_reachable(positions[i], here, part);
         short_of_memory = short_of_memory || reach[i].out_of_memory;
     }

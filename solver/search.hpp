@@ -35,7 +35,8 @@ struct Telemetry {
     // The phase in the top byte and its figure (the width, the target) below, one value so that
     // a watcher never sees the figure of one phase with the name of another.
     std::atomic<std::uint64_t> phase{0};
-    // In a review: the position searched now, counted from 1, and how many there are.
+    // In a review: the position searched now, as the moves played before it, and the moves
+    // reviewed (0 outside a review).
     std::atomic<std::uint32_t> position{0};
     std::atomic<std::uint32_t> positions{0};
 };
