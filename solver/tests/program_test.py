@@ -103,15 +103,18 @@ class CommandLine(unittest.TestCase):
 
 class WholeGames(unittest.TestCase):
     def test_the_quick_game_alone_is_a_whole_game_that_replays_to_its_score(self):
-        started = time.monotonic()
-        game = run_json("--seconds", "0")
-        self.assertLess(time.monotonic() - started, 30)
-        self.assertEqual(len(game["keys"]), 39)
-        self.assertGreaterEqual(game["bound"], game["score"])
-        self.assertEqual(game["proven"], game["bound"] == game["score"])
-        check = run_json("--check", game["keys"])
-        self.assertEqual(check["score"], game["score"])
-        self.assertEqual((check["placed"], check["left"], check["wasted"]), (39, 0, []))
+        # No time for a search, or too little for one to end: a whole game all the same.
+        for seconds in ("0", "0.001"):
+            with self.subTest(seconds=seconds):
+                started = time.monotonic()
+                game = run_json("--seconds", seconds)
+                self.assertLess(time.monotonic() - started, 30)
+                self.assertEqual(len(game["keys"]), 39)
+                self.assertGreaterEqual(game["bound"], game["score"])
+                self.assertEqual(game["proven"], game["bound"] == game["score"])
+                check = run_json("--check", game["keys"])
+                self.assertEqual(check["score"], game["score"])
+                self.assertEqual((check["placed"], check["left"], check["wasted"]), (39, 0, []))
 
     def test_from_a_position_keeps_the_moves_given_and_proves_late_positions(self):
         for given, seconds in ((BEST[:30], "20"), ("L" + BEST[:33], "20"), ("RUUL", "2")):
