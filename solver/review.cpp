@@ -128,6 +128,9 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
         MoveReview& m = out.moves[i];
         m.before = reach[i];
         m.after = reach[i + 1];
+        if (!m.placed) {
+            continue;  // the same position before and after: nothing lost, nothing better
+        }
         m.lost_low = std::max(0, m.before.low - m.after.high);
         m.lost_high = m.before.high - m.after.low;
         if (m.before.low > m.after.low) {

@@ -194,6 +194,8 @@ void expect_true_review(const Case& c, const Review& r, bool proven) {
             EXPECT_EQ(m.points, 0);
             EXPECT_EQ(m.before.low, m.after.low);
             EXPECT_EQ(m.before.high, m.after.high);
+            EXPECT_EQ(m.lost_low, 0);
+            EXPECT_EQ(m.lost_high, 0);
             EXPECT_FALSE(m.better);
         }
         if (m.better) {

@@ -145,6 +145,7 @@ class WholeGames(unittest.TestCase):
         self.assertEqual(moves[0]["points"], 0)
         self.assertEqual(moves[0]["best_before"], moves[0]["best_after"])
         self.assertIsNone(moves[0]["better"])
+        self.assertEqual(moves[0]["lost"], [0, 0])
         self.assertEqual(review["score"], run_json("--check", poor)["score"])
         suggestions = 0
         for i, m in enumerate(moves):
