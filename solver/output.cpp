@@ -186,7 +186,10 @@ std::string review_text(const Review& r, double seconds) {
         add_item(list, std::to_string(i + 1) + " " + letter(r.moves[i].key) + " (" +
                            lost_text(r.moves[i]) + ")");
     }
-    out += "moves that cost most: " + (list.empty() ? "none known" : list) + "\n";
+    if (list.empty()) {
+        list = r.proven == r.positions ? "none" : "none known";
+    }
+    out += "moves that cost most: " + list + "\n";
     out += "proven: " +
            (r.proven == r.positions
                 ? "every figure"
