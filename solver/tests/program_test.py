@@ -184,6 +184,18 @@ class Failures(unittest.TestCase):
         self.assertEqual(len(keys), 39)
         score = int(out.split()[2])
         self.assertEqual(run_json("--check", keys)["score"], score)
+        # A review stopped half way still gives every move, as true ranges.
+        reviewer = subprocess.Popen([PROGRAM, "--review", BEST, "-j", "2", "--json"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(1.5)
+        reviewer.send_signal(signal.SIGINT)
+        out, err = reviewer.communicate(timeout=120)
+        self.assertEqual(reviewer.returncode, 130, err)
+        review = json.loads(out)
+        self.assertEqual(len(review["moves"]), 39)
+        for m in review["moves"]:
+            self.assertLessEqual(m["best_before"][0], 1099)
+            self.assertGreaterEqual(m["best_before"][1], 1099)
 
     def test_running_out_of_memory_prints_the_game_in_hand_and_is_status_1(self):
         if SANITIZED:
