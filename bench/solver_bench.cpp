@@ -1,4 +1,5 @@
 // The solver's speed beside the plain beam of width one million, measured in the same run.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "solver/bound.hpp"
 #include "solver/plan.hpp"
 #include "solver/search.hpp"
+#include "solver/solve.hpp"
 
 namespace {
 
@@ -32,6 +34,25 @@ Row timed(const std::string& name, const SearchOptions& o) {
     return {name, s, r.states, r.best.score, r.bound};
 }
 
+Row until_target(unsigned threads) {
+    Telemetry telemetry;
+    std::atomic<bool> stop{false};
+    const Control control{&stop, Clock::time_point::max(), &telemetry};
+    std::thread watch([&] {
+        while (!stop.load() && telemetry.best.load() < target) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stop.store(true);
+    });
+    const auto t0 = Clock::now();
+    const Solution s = vantu::solve::solve(initial_state(), {.threads = threads}, control);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    stop.store(true);
+    watch.join();
+    return {"vantu-solve, until 1099 (" + s.found_by + ")", seconds, telemetry.states.load(),
+            s.best.score, s.bound};
+}
+
 void print(const Row& r) {
     std::printf("| %-50s | %8.2f | %10.2f | %6d | %6d |\n", r.name.c_str(), r.seconds,
                 static_cast<double>(r.states) / r.seconds / 1e6, r.score, r.bound);
@@ -51,19 +72,8 @@ int main(int argc, char** argv) {
                 std::string(12, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(8, '-').c_str());
 
-    // The solver's growing beams, stopped at the first that reaches the target.
-    Row growing{"vantu-solve's growing beams, until 1099", 0, 0, 0, 0};
-    for (std::size_t w = first_width; w <= last_width; w *= 4) {
-        const Row r = timed("", growing_beam(w, threads));
-        growing.seconds += r.seconds;
-        growing.states += r.states;
-        growing.score = r.score;
-        growing.bound = r.bound;
-        growing.name = "vantu-solve's growing beams, until 1099 (" + std::to_string(w) + ")";
-        if (r.score >= target) {
-            break;
-        }
-    }
+    // What vantu-solve runs, stopped as soon as it holds a game of the target's score.
+    const Row growing = until_target(threads);
     const Row plain = timed("plain beam, width 1 000 000, by score",
                             {.width = 1'000'000, .merge = false, .threads = threads});
     print(growing);

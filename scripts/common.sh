@@ -92,7 +92,7 @@ build_packages=(build-essential cmake ninja-build pkg-config python3 libx11-dev)
 run_packages=(x11-utils)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick xfonts-base valgrind
     clang clang-format libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream libxtst-dev
-    debhelper lintian)
+    debhelper lintian groff-base)
 }
 
 # configure_and_build <preset>

@@ -178,7 +178,7 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
             walkers[t].visit(frontier[i]);
         }
     };
-    run_threads(threads, work);
+    run_threads(threads, work, &abort);
     for (const Walker& w : walkers) {
         proof.states += w.states;
         if (w.best.score > proof.best.score) {
@@ -198,6 +198,7 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
     double previous_cost = 0;
     for (std::int32_t target = std::max(best, from - 10);;) {
         const auto began = Clock::now();
+        control.publish_phase(Phase::Proof, static_cast<std::uint32_t>(target));
         const Proof p = prove_at_most(start, target, threads, control);
         if (p.best.score > out.best.score) {
             out.best = p.best;

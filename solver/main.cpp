@@ -1,23 +1,31 @@
-// vantu-solve: searches the fixed queue for its best game, proves a ceiling, checks games.
+// vantu-solve: the command line, the progress line and the printing around the solver library.
+#include <getopt.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "solver/bound.hpp"
-#include "solver/plan.hpp"
+#include "solver/output.hpp"
+#include "solver/progress.hpp"
 #include "solver/replay.hpp"
-#include "solver/search.hpp"
+#include "solver/review.hpp"
+#include "solver/solve.hpp"
 
 namespace {
 
@@ -30,26 +38,41 @@ constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 constexpr int status_interrupted = 130;
 
+constexpr unsigned most_threads = 1024;
+constexpr double most_seconds = 1e9;
+
 constexpr const char* help_text =
-    "usage: vantu-solve [--seconds S] [-j N] [--width W]\n"
-    "       vantu-solve --check MOVES...\n"
+    "usage: vantu-solve [--seconds=S] [-j N] [--width=W] [--json]\n"
+    "       vantu-solve --from MOVES [--seconds=S] [-j N] [--width=W] [--json]\n"
+    "       vantu-solve --review MOVES [--seconds=S] [-j N] [--width=W] [--json]\n"
+    "       vantu-solve --check MOVES [--json]\n"
     "\n"
     "Searches the game's fixed queue of 39 pieces for its best game and proves an upper\n"
     "bound on every game's score. Prints the best score, its moves as arrow names and as\n"
     "key letters, and the bound with the gap. A progress line on standard error shows the\n"
-    "best so far, the bound, states per second and the time; Ctrl-C stops the search and\n"
-    "prints what it has.\n"
+    "phase, the best so far, the bound, states per second and the time; Ctrl-C stops the\n"
+    "search and prints what it has, always a whole game.\n"
     "\n"
-    "  --seconds S    search for S seconds (default: until the planned searches end)\n"
-    "  -j N           search with N threads (default: every processor)\n"
-    "  --width W      run one beam of width W instead of the growing ones\n"
-    "  --check MOVES  replay MOVES from a new game and print the score, the moves that\n"
-    "                 placed nothing and the final board. MOVES are key letters L D R U\n"
-    "                 (\"R U U L\" or \"RUUL\") or arrow names (Left Down Right Up).\n"
-    "  --help         print this text\n"
+    "  --seconds=S     search for at most S seconds; 0: the quick game alone (default:\n"
+    "                  until the planned searches end)\n"
+    "  -j, --jobs=N    search with N threads (default: every processor)\n"
+    "  --width=W       run one beam of width W instead of the growing ones\n"
+    "  --from MOVES    the best game from the position after MOVES\n"
+    "  --review MOVES  each move of a game: its points, the best final score reachable\n"
+    "                  before and after it, and the better move where it lost points;\n"
+    "                  --seconds caps the whole review\n"
+    "  --check MOVES   replay MOVES from a new game and print the score, the moves that\n"
+    "                  placed nothing and the final board\n"
+    "  --json          print one JSON object on standard output instead of text\n"
+    "  --help          print this text\n"
+    "  --version       print the version\n"
+    "\n"
+    "MOVES are key letters L D R U (\"R U U L\" or \"RUUL\") or arrow names (Left Down Right\n"
+    "Up), as one argument or as the rest of the command line.\n"
     "\n"
     "Exit status: 0 done, 1 the search failed, 2 bad command line or bad moves,\n"
-    "130 stopped by Ctrl-C (after printing what it has).\n";
+    "130 stopped by Ctrl-C (after printing what it has). A search fails when memory runs\n"
+    "out or the output cannot be written.\n";
 
 std::atomic<bool> interrupted{false};
 
@@ -57,211 +80,310 @@ extern "C" void on_interrupt(int) {
     interrupted.store(true);
 }
 
-[[noreturn]] void usage_error(const std::string& message) {
-    std::fprintf(stderr, "vantu-solve: %s (see vantu-solve --help)\n", message.c_str());
-    std::exit(status_usage);
+struct UsageError {
+    std::string text;
+};
+
+enum class Mode { Search, From, Review, Check };
+
+struct Command {
+    Mode mode = Mode::Search;
+    const char* mode_flag = nullptr;
+    std::optional<double> seconds;
+    unsigned threads = 0;
+    std::size_t width = 0;
+    bool json = false;
+    std::string moves;
+};
+
+std::optional<unsigned long long> whole_number(const std::string& text) {
+    if (text.empty() || text.size() > 15 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoull(text);
 }
 
-double number_after(int& i, int argc, char** argv, const char* flag, double least) {
-    if (i + 1 >= argc) {
-        usage_error(std::string(flag) + " needs a number");
-    }
-    const std::string text = argv[++i];
+double seconds_from(const std::string& text) {
     char* end = nullptr;
+    errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= least) || value > 1e9) {
-        usage_error(std::string(flag) + " needs a number of at least " +
-                    std::to_string(static_cast<long>(least)) + ", not '" + text + "'");
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 ||
+        value > most_seconds) {
+        throw UsageError{"--seconds needs a number of seconds from 0 to 1000000000, not '" + text +
+                         "'"};
     }
     return value;
 }
 
-int check(const std::string& text) {
-    try {
-        const Replay r = replay(initial_state(), parse_moves(text));
-        std::printf("score %d\n", r.state.score);
-        std::printf("pieces placed %zu, left %zu\n",
-                    initial_state().queue.size() - r.state.queue.size(), r.state.queue.size());
-        std::string nothing;
-        for (const std::size_t m : r.placed_nothing) {
-            nothing += (nothing.empty() ? "" : ", ") + std::to_string(m);
-        }
-        std::printf("moves that placed nothing: %s\n", nothing.empty() ? "none" : nothing.c_str());
-        std::printf("board (kinds 0 to 3, . empty):\n%s", board_text(r.state).c_str());
-        return status_done;
-    } catch (const BadMoves& bad) {
-        std::fprintf(stderr, "vantu-solve: %s\n", bad.text.c_str());
-        return status_usage;
+unsigned threads_from(const std::string& text) {
+    const auto n = whole_number(text);
+    if (!n || *n < 1 || *n > most_threads) {
+        throw UsageError{"-j needs a whole number of threads from 1 to " +
+                         std::to_string(most_threads) + ", not '" + text + "'"};
     }
+    return static_cast<unsigned>(*n);
 }
 
-// Redraws one line on a terminal; writes a plain line now and then otherwise.
-class ProgressLine {
-  public:
-    explicit ProgressLine(const Telemetry& t) : telemetry_(t), tty_(isatty(STDERR_FILENO) == 1) {
-        thread_ = std::thread([this] { run(); });
+std::size_t width_from(const std::string& text) {
+    const auto n = whole_number(text);
+    if (!n || *n < 1) {
+        throw UsageError{"--width needs a whole number of states of at least 1, not '" + text +
+                         "'"};
     }
-    ~ProgressLine() {
-        done_.store(true);
-        thread_.join();
-        if (tty_) {
-            std::fputs("\n", stderr);
-        }
-    }
-
-  private:
-    void run() {
-        const auto start = Clock::now();
-        auto last_line = start;
-        std::uint64_t last_states = 0;
-        auto last_time = start;
-        double rate = 0;
-        while (!done_.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const auto now = Clock::now();
-            const std::uint64_t states = telemetry_.states.load();
-            const double dt = std::chrono::duration<double>(now - last_time).count();
-            if (dt >= 1.0) {
-                rate = static_cast<double>(states - last_states) / dt;
-                last_states = states;
-                last_time = now;
-            }
-            if (!tty_ && now - last_line < std::chrono::seconds(5)) {
-                continue;
-            }
-            last_line = now;
-            const double elapsed = std::chrono::duration<double>(now - start).count();
-            std::fprintf(stderr, "%sbest %d  bound %d  %.2fM states/s  %.0f s%s", tty_ ? "\r" : "",
-                         telemetry_.best.load(), telemetry_.bound.load(), rate / 1e6, elapsed,
-                         tty_ ? "\033[K" : "\n");
-            std::fflush(stderr);
-        }
-    }
-
-    const Telemetry& telemetry_;
-    bool tty_;
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
-struct Plan {
-    double seconds = 0;  // 0: no limit
-    unsigned threads = 0;
-    std::size_t width = 0;
-};
-
-void print_result(const Packed& best, std::int32_t bound, const std::string& how) {
-    const std::vector<Direction> moves = moves_of(best);
-    std::printf("best score %d (%s)\n", best.score, how.c_str());
-    std::printf("moves: %s\n", arrow_names(moves).c_str());
-    std::printf("keys: %s\n", key_string(moves).c_str());
-    std::printf("upper bound %d (proven), gap %d\n", bound, bound - best.score);
+    return static_cast<std::size_t>(*n);
 }
 
-int run_search(const Plan& plan) {
-    const GameState start = initial_state();
+Command parse(int argc, char** argv) {
+    enum : int { opt_seconds = 256, opt_width, opt_from, opt_review, opt_check, opt_json };
+    static const option options[] = {
+        {"seconds", required_argument, nullptr, opt_seconds},
+        {"jobs", required_argument, nullptr, 'j'},
+        {"width", required_argument, nullptr, opt_width},
+        {"from", required_argument, nullptr, opt_from},
+        {"review", required_argument, nullptr, opt_review},
+        {"check", required_argument, nullptr, opt_check},
+        {"json", no_argument, nullptr, opt_json},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    Command c;
+    bool seconds_given = false;
+    bool threads_given = false;
+    opterr = 0;  // the messages are ours, one line each
+    for (;;) {
+        const int at = optind;
+        const int o = getopt_long(argc, argv, ":j:hV", options, nullptr);
+        if (o == -1) {
+            break;
+        }
+        const std::string arg = optarg != nullptr ? optarg : "";
+        const auto mode = [&](Mode m, const char* flag) {
+            if (c.mode_flag != nullptr) {
+                throw UsageError{std::string(c.mode_flag) + " and " + flag +
+                                 " cannot be used together"};
+            }
+            c.mode = m;
+            c.mode_flag = flag;
+            c.moves = arg;
+        };
+        switch (o) {
+            case opt_seconds:
+                c.seconds = seconds_from(arg);
+                seconds_given = true;
+                break;
+            case 'j':
+                c.threads = threads_from(arg);
+                threads_given = true;
+                break;
+            case opt_width:
+                c.width = width_from(arg);
+                break;
+            case opt_from:
+                mode(Mode::From, "--from");
+                break;
+            case opt_review:
+                mode(Mode::Review, "--review");
+                break;
+            case opt_check:
+                mode(Mode::Check, "--check");
+                break;
+            case opt_json:
+                c.json = true;
+                break;
+            case 'h':
+                std::fputs(help_text, stdout);
+                std::exit(status_done);
+            case 'V':
+                std::printf("vantu-solve %s\n", VANTU_VERSION);
+                std::exit(status_done);
+            case ':':
+                throw UsageError{std::string(argv[optind - 1]) + " needs a value"};
+            default: {
+                // An unknown option, or a long one that is ambiguous or takes no value.
+                const std::string word = optopt != 0 && at < argc && argv[at][1] != '-'
+                                             ? std::string("-") + static_cast<char>(optopt)
+                                             : std::string(argv[optind - 1]);
+                throw UsageError{"unknown argument '" + word + "'"};
+            }
+        }
+    }
+    // The moves may be one argument or the rest of the line.
+    for (int i = optind; i < argc; ++i) {
+        if (c.mode_flag == nullptr) {
+            throw UsageError{"unknown argument '" + std::string(argv[i]) + "'"};
+        }
+        c.moves += std::string(" ") + argv[i];
+    }
+    if (c.mode == Mode::Check) {
+        const char* idle = seconds_given   ? "--seconds"
+                           : threads_given ? "-j"
+                           : c.width != 0  ? "--width"
+                                           : nullptr;
+        if (idle != nullptr) {
+            throw UsageError{std::string(idle) +
+                             " has no use with --check, which searches nothing"};
+        }
+    }
+    if (c.width != 0 && c.seconds && *c.seconds == 0) {
+        throw UsageError{"--width has no use with --seconds 0, which runs no beam"};
+    }
+    return c;
+}
+
+unsigned processors() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// What a beam of `width` holds at its widest: the layer, the next one, up to four children of
+// each state and their ranks.
+double beam_bytes(std::size_t width) {
+    return static_cast<double>(width) * (6 * sizeof(Packed) + 4 * sizeof(float));
+}
+
+// The memory this process may still take: what the system has free or can free, and no more
+// than its own limit allows.
+double memory_available() {
+    double bytes = 0;
+    std::ifstream info("/proc/meminfo");
+    std::string name;
+    double kb = 0;
+    while (info >> name >> kb) {
+        info.ignore(64, '\n');
+        if (name == "MemAvailable:") {
+            bytes = kb * 1024;
+        }
+    }
+    if (bytes == 0) {
+        bytes = static_cast<double>(sysconf(_SC_AVPHYS_PAGES)) *
+                static_cast<double>(sysconf(_SC_PAGESIZE));
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        bytes = std::min(bytes, static_cast<double>(limit.rlim_cur));
+    }
+    return bytes;
+}
+
+std::string gigabytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    return text;
+}
+
+// Everything after the command line is parsed: the moves, the plan, the run.
+struct Run {
+    Command command;
+    std::vector<Direction> moves;
+    Replay given;
+    SolvePlan plan;
+    Control control;
+};
+
+int finish_output() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "vantu-solve: cannot write the output: %s\n", std::strerror(errno));
+        return status_failed;
+    }
+    return status_done;
+}
+
+void say_out_of_memory(const char* what) {
+    std::fprintf(stderr, "vantu-solve: out of memory %s\n", what);
+}
+
+int run(Run& r) {
+    const Command& c = r.command;
+    if (c.mode == Mode::Check) {
+        std::fputs((c.json ? check_json(r.given) : check_text(r.given)).c_str(), stdout);
+        return finish_output();
+    }
     Telemetry telemetry;
-    Control control{&interrupted, Clock::time_point::max(), &telemetry};
+    r.control = {&interrupted, Clock::time_point::max(), &telemetry};
     const auto began = Clock::now();
-    if (plan.seconds > 0) {
-        control.deadline = began + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(plan.seconds));
+    if (c.seconds && *c.seconds > 0) {
+        r.control.deadline = began + std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(*c.seconds));
     }
-    const unsigned threads =
-        plan.threads != 0 ? plan.threads : std::max(1u, std::thread::hardware_concurrency());
-    Packed best{};
-    best.score = -1;
-    std::int32_t bound = INT32_MAX;
-    std::string how;
-    bool solved = false;  // the bound is the best score: nothing left to search
-    {
-        ProgressLine progress(telemetry);
-        const auto found = [&](const Packed& game, const std::string& name) {
-            best = game;
-            char at[32];
-            std::snprintf(at, sizeof at, "%.1f",
-                          std::chrono::duration<double>(Clock::now() - began).count());
-            how = name + ", after " + at + " s";
-        };
-        auto run = [&](const SearchOptions& o, const std::string& name) {
-            if (solved || control.should_stop()) {
-                return;
-            }
-            const SearchResult r = search(start, o, control);
-            bound = std::min(bound, r.bound);
-            if (r.best.score > best.score && r.best.placed > 0) {
-                found(r.best, name);
-            }
-        };
-        if (plan.width != 0) {
-            run(growing_beam(plan.width, threads), "beam of width " + std::to_string(plan.width));
-        } else {
-            // Growing beams find good games soon; then the depth-first proofs lower the bound
-            // as far as the time allows, to the optimum if they can; then the widest beams in
-            // a few orderings.
-            for (std::size_t w = first_width; w < last_width; w *= 4) {
-                run(growing_beam(w, threads), "beam of width " + std::to_string(w));
-            }
-            if (!control.should_stop()) {
-                const Descent d = descend(
-                    start, bound, best.score, threads, control,
-                    plan.seconds > 0 ? Clock::time_point::max() : Clock::now() + descent_time);
-                bound = std::min(bound, d.bound);
-                if (d.best.score > best.score) {
-                    found(d.best, "depth-first proof");
-                }
-                solved = d.optimum;
-            }
-            for (const auto& [ranking, weight] : wide_orders) {
-                SearchOptions wide = growing_beam(last_width, threads);
-                wide.ranking = ranking;
-                wide.weight = weight;
-                run(wide, "beam of width " + std::to_string(last_width));
-            }
-            // With time to spare, more orderings of the widest beam: each weight keeps a
-            // different set of states where scores tie.
-            for (int round = 1; !solved && plan.seconds > 0 && !control.should_stop(); ++round) {
-                SearchOptions wide = growing_beam(last_width, threads);
-                wide.ranking = round % 2 == 0 ? Ranking::Potential : Ranking::Ceiling;
-                wide.weight = 0.1f * static_cast<float>(round);
-                run(wide, "beam of width " + std::to_string(last_width));
-            }
+    bool short_of_memory = false;
+    std::string text;
+    if (c.mode == Mode::Review) {
+        Review review;
+        {
+            ProgressLine progress(telemetry);
+            review = vantu::solve::review(initial_state(), r.moves, r.plan, r.control);
         }
+        const double took = std::chrono::duration<double>(Clock::now() - began).count();
+        short_of_memory = review.out_of_memory;
+        text = c.json ? review_json(review, took) : review_text(review, took);
+    } else {
+        Answer a{c.mode == Mode::From ? r.moves : std::vector<Direction>{}, r.given.state, {}};
+        {
+            ProgressLine progress(telemetry);
+            a.solution = vantu::solve::solve(a.position, r.plan, r.control);
+        }
+        short_of_memory = a.solution.out_of_memory;
+        text = c.json ? answer_json(a) : answer_text(a);
     }
-    print_result(best, bound, how);
+    std::fputs(text.c_str(), stdout);
+    const int written = finish_output();
+    if (short_of_memory) {
+        say_out_of_memory("(the searches stopped; printed is what they had found before)");
+        return status_failed;
+    }
+    if (written != status_done) {
+        return written;
+    }
     return interrupted.load() ? status_interrupted : status_done;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Plan plan;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(help_text, stdout);
-            return status_done;
-        } else if (a == "--check") {
-            std::string moves;
-            for (int j = i + 1; j < argc; ++j) {
-                moves += std::string(argv[j]) + " ";
-            }
-            return check(moves);
-        } else if (a == "--seconds") {
-            plan.seconds = number_after(i, argc, argv, "--seconds", 0.001);
-        } else if (a == "-j") {
-            plan.threads = static_cast<unsigned>(number_after(i, argc, argv, "-j", 1));
-        } else if (a == "--width") {
-            plan.width = static_cast<std::size_t>(number_after(i, argc, argv, "--width", 1));
-        } else {
-            usage_error("unknown argument '" + a + "'");
+    Run r;
+    try {
+        r.command = parse(argc, argv);
+        const Command& c = r.command;
+        r.moves = parse_moves(c.moves);
+        r.given = replay(initial_state(), r.moves);
+        if (c.mode == Mode::Review && !r.given.placed_nothing.empty()) {
+            // Reviewed as played: such a move earns nothing and changes nothing.
         }
+        r.plan.threads = c.threads != 0 ? c.threads : processors();
+        r.plan.width = c.width;
+        r.plan.search = !(c.seconds && *c.seconds == 0);
+        if (c.width != 0 && beam_bytes(c.width) > memory_available()) {
+            throw UsageError{"--width " + std::to_string(c.width) + " needs about " +
+                             gigabytes(beam_bytes(c.width)) + " of memory, and " +
+                             gigabytes(memory_available()) + " is available"};
+        }
+        if (c.threads > processors() && c.mode != Mode::Check) {
+            std::fprintf(stderr,
+                         "vantu-solve: note: %u threads on %u processors; threads beyond the "
+                         "processors take turns and slow the search\n",
+                         c.threads, processors());
+        }
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "vantu-solve: %s (see vantu-solve --help)\n", e.text.c_str());
+        return status_usage;
+    } catch (const BadMoves& bad) {
+        std::fprintf(stderr, "vantu-solve: %s\n", bad.text.c_str());
+        return status_usage;
     }
     std::signal(SIGINT, on_interrupt);
     try {
-        return run_search(plan);
+        return run(r);
+    } catch (const std::bad_alloc&) {
+        say_out_of_memory("(before a whole game was in hand)");
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::resource_unavailable_try_again) {
+            say_out_of_memory("(no room to start a thread)");
+        } else {
+            std::fprintf(stderr, "vantu-solve: %s\n", e.what());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantu-solve: %s\n", e.what());
-        return status_failed;
     }
+    return status_failed;
 }

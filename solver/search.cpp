@@ -31,7 +31,9 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
                          start.queue.end());
     const std::span<const Cell> rest(start.queue.data() + depth + 1,
                                      start.queue.size() - depth - 1);
-    share.children.reserve((to - from) * 3);
+    // At most four children each: room for them all at once, so the buffer never moves and a
+    // beam's memory is known before it starts.
+    share.children.reserve((to - from) * 4);
     // The watcher's count moves as the work does, not a whole layer at a time.
     std::size_t reported = from;
     const auto report = [&](std::size_t done) {
@@ -56,12 +58,9 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
                 continue;  // placed nothing
             }
             Packed child = after_placement(parent, d, r.state);
-            if (ceilings || o.prune) {
-                const std::int32_t ceiling = child.score + future_bound(child, rest);
-                if (o.prune && ceiling <= o.prune_at) {
-                    continue;
-                }
-                share.top_ceiling = std::max(share.top_ceiling, ceiling);
+            if (ceilings) {
+                share.top_ceiling =
+                    std::max(share.top_ceiling, child.score + future_bound(child, rest));
             }
             child.rank = static_cast<float>(child.score);
             if (o.ranking == Ranking::Ceiling) {
@@ -213,6 +212,29 @@ void Control::publish_bound(std::int32_t bound) const {
     }
 }
 
+void Control::publish_phase(Phase phase, std::uint32_t figure) const {
+    if (telemetry != nullptr) {
+        telemetry->phase.store(std::uint64_t{static_cast<std::uint8_t>(phase)} << 56 | figure);
+    }
+}
+
+void Control::publish_position(std::uint32_t position, std::uint32_t positions) const {
+    if (telemetry != nullptr) {
+        telemetry->best.store(0);
+        telemetry->bound.store(INT32_MAX);
+        telemetry->position.store(position);
+        telemetry->positions.store(positions);
+    }
+}
+
+Phase phase_of(std::uint64_t published) {
+    return Phase{static_cast<std::uint8_t>(published >> 56)};
+}
+
+std::uint32_t figure_of(std::uint64_t published) {
+    return static_cast<std::uint32_t>(published);
+}
+
 std::vector<Direction> moves_of(const Packed& p) {
     std::vector<Direction> moves;
     for (int i = 0; i < p.placed; ++i) {
@@ -229,9 +251,8 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
     result.best = root;
     const std::span<const Cell> whole_queue(start.queue.data(), start.queue.size());
     // Every game passes through one state of each layer, so while no state has been dropped
-    // for want of room, the highest ceiling in a layer bounds every game. States pruned for a
-    // ceiling at most prune_at, and games that got stuck earlier (their score is in best), are
-    // covered by the other two terms.
+    // for want of room, the highest ceiling in a layer bounds every game. Games that got stuck
+    // earlier are covered by the best score.
     result.bound = root.score + future_bound(root, whole_queue);
     control.publish_bound(result.bound);
     std::vector<Packed> layer{root};
@@ -276,10 +297,7 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
             }
         }
         if (whole) {
-            std::int32_t layer_bound = std::max(top_ceiling, result.best.score);
-            if (o.prune) {
-                layer_bound = std::max(layer_bound, o.prune_at);
-            }
+            const std::int32_t layer_bound = std::max(top_ceiling, result.best.score);
             result.bound = std::min(result.bound, layer_bound);
             control.publish_bound(result.bound);
         }
@@ -296,11 +314,7 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
         }
     }
     if (whole) {
-        std::int32_t last = result.best.score;
-        if (o.prune) {
-            last = std::max(last, o.prune_at);
-        }
-        result.bound = std::min(result.bound, last);
+        result.bound = std::min(result.bound, result.best.score);
         result.exact = result.bound == result.best.score;
         control.publish_bound(result.bound);
     }

@@ -79,15 +79,6 @@ TEST(Solver, MatchesTheExhaustiveOptimumOnShortQueues) {
         EXPECT_EQ(all.bound, optimum);
         EXPECT_EQ(replayed_score(start, all.best), optimum);
 
-        // Pruned below the optimum: still the optimum; pruned above it: the bound says so.
-        const SearchResult below = search(
-            start, {.merge = true, .prune = true, .prune_at = optimum - 10, .threads = 2}, {});
-        EXPECT_EQ(below.best.score, optimum);
-        EXPECT_EQ(below.bound, optimum);
-        const SearchResult above = search(
-            start, {.merge = true, .prune = true, .prune_at = optimum + 10, .threads = 2}, {});
-        EXPECT_GE(above.bound, optimum);
-
         // The depth-first proof: below the optimum it finds the best game, from the optimum up
         // it proves its target; the descent ends at the optimum, found and proven.
         const Proof found = prove_at_most(start, optimum - 10, 3, {});

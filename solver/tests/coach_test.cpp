@@ -1,0 +1,276 @@
+// solve and review from positions of short queues and late in whole games, against every game
+// followed to its end with make_move.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/rules.hpp"
+#include "solver/replay.hpp"
+#include "solver/review.hpp"
+#include "solver/solve.hpp"
+#include "solver/threads.hpp"
+
+namespace vantu::solve {
+namespace {
+
+// The best final score from `s`, every game followed to its end.
+std::int32_t exhaustive(const GameState& s) {
+    std::int32_t best = s.score;
+    for (const Direction d : all_directions) {
+        const MoveResult r = make_move(d, s);
+        if (r.state.queue.size() != s.queue.size()) {
+            best = std::max(best, exhaustive(r.state));
+        }
+    }
+    return best;
+}
+
+bool ends_there(const GameState& s) {
+    return std::none_of(all_directions.begin(), all_directions.end(), [&](Direction d) {
+        return make_move(d, s).state.queue.size() != s.queue.size();
+    });
+}
+
+GameState after(const GameState& start, const std::vector<Direction>& moves) {
+    return replay(start, moves).state;
+}
+
+GameState shortened(std::size_t pieces) {
+    GameState s = initial_state();
+    s.queue.resize(pieces);
+    return s;
+}
+
+std::vector<Direction> then(std::vector<Direction> first, const std::vector<Direction>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+std::vector<Direction> random_moves(std::uint32_t seed, std::size_t count) {
+    std::mt19937 random(seed);
+    std::vector<Direction> moves;
+    for (std::size_t i = 0; i < count; ++i) {
+        moves.push_back(all_directions[random() % 4]);
+    }
+    return moves;
+}
+
+// A game's position some moves before its end, and the moves from there.
+struct Late {
+    GameState start;
+    std::vector<Direction> moves;
+};
+
+Late late_in(const std::vector<Direction>& game, std::size_t from) {
+    const std::vector<Direction> first(game.begin(), game.begin() + static_cast<long>(from));
+    return {after(initial_state(), first),
+            std::vector<Direction>(game.begin() + static_cast<long>(from), game.end())};
+}
+
+const std::vector<Direction> best_game = parse_moves("RRUURUDURRDLDDURLDRURUDUDLURULLURRDUUDL");
+
+std::vector<Direction> greedy_game() {
+    return moves_of(whole_game(initial_state(), {}));
+}
+
+// A random whole game: random moves until none places anything.
+std::vector<Direction> random_game(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    GameState s = initial_state();
+    std::vector<Direction> moves;
+    while (!ends_there(s)) {
+        const Direction d = all_directions[random() % 4];
+        MoveResult r = make_move(d, s);
+        if (r.state.queue.size() != s.queue.size()) {
+            moves.push_back(d);
+            s = std::move(r.state);
+        }
+    }
+    return moves;
+}
+
+struct Case {
+    std::string name;
+    GameState start;
+    std::vector<Direction> moves;
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> all{
+        {"greedy, first 10 pieces", shortened(10), moves_of(whole_game(shortened(10), {}))},
+        // Left and Down place nothing at the start: they are listed, and change nothing.
+        {"random with idle moves, first 9 pieces", shortened(9),
+         then(parse_moves("L D"), random_moves(5, 7))},
+        {"half a game, first 10 pieces", shortened(10), random_moves(8, 5)},
+    };
+    const Late best = late_in(best_game, 30);
+    all.push_back({"the best game's last 9 moves", best.start, best.moves});
+    const std::vector<Direction> greedy = greedy_game();
+    const Late g = late_in(greedy, greedy.size() - 9);
+    all.push_back({"a greedy game's last 9 moves", g.start, g.moves});
+    for (const std::uint32_t seed : {3u, 11u}) {
+        const std::vector<Direction> game = random_game(seed);
+        const Late r = late_in(game, game.size() - 9);
+        all.push_back(
+            {"random game " + std::to_string(seed) + "'s last 9 moves", r.start, r.moves});
+    }
+    return all;
+}
+
+TEST(Solve, ProvesTheBestGameFromEveryKindOfPosition) {
+    for (const Case& c : cases()) {
+        for (const std::size_t played : {std::size_t{0}, c.moves.size() / 2}) {
+            const std::vector<Direction> given(c.moves.begin(),
+                                               c.moves.begin() + static_cast<long>(played));
+            const GameState position = after(c.start, given);
+            SCOPED_TRACE(c.name + ", after " + std::to_string(played) + " moves");
+            const std::int32_t optimum = exhaustive(position);
+            const Solution s = solve(position, {.threads = 3}, {});
+            EXPECT_EQ(s.best.score, optimum);
+            EXPECT_EQ(s.bound, optimum);
+            EXPECT_TRUE(s.proven());
+            const GameState end = after(position, moves_of(s.best));
+            EXPECT_EQ(end.score, s.best.score);
+            EXPECT_TRUE(ends_there(end));
+        }
+    }
+}
+
+TEST(Solve, HoldsAWholeGameWithoutSearchingOrPastItsDeadline) {
+    // The quick game alone, and a search whose time is up before it starts: a game of every
+    // piece, true figures.
+    const std::atomic<bool> stop{true};
+    const Control stopped{.stop = &stop};
+    const Control late{.deadline = std::chrono::steady_clock::now()};
+    for (const GameState& position : {initial_state(), shortened(11)}) {
+        const std::int32_t optimum =
+            position.queue.size() < 20 ? exhaustive(position) : std::int32_t{1099};
+        SolvePlan quick;
+        quick.search = false;
+        for (const Solution& s : {solve(position, quick, {}), solve(position, {}, stopped),
+                                  solve(position, {}, late)}) {
+            EXPECT_EQ(s.best.placed, position.queue.size());
+            EXPECT_EQ(after(position, moves_of(s.best)).score, s.best.score);
+            EXPECT_LE(s.best.score, optimum);
+            EXPECT_GE(s.bound, optimum);
+            EXPECT_FALSE(s.out_of_memory);
+        }
+    }
+}
+
+// What every review must hold, proven or not: each figure a true range of the exhaustive
+// best, each game it names reaching its low end, each suggested move reaching what it claims.
+void expect_true_review(const Case& c, const Review& r, bool proven) {
+    ASSERT_EQ(r.moves.size(), c.moves.size());
+    GameState position = c.start;
+    const std::int32_t optimum = exhaustive(c.start);
+    EXPECT_LE(r.best.low, optimum);
+    EXPECT_GE(r.best.high, optimum);
+    for (std::size_t i = 0; i < c.moves.size(); ++i) {
+        SCOPED_TRACE("move " + std::to_string(i + 1));
+        const MoveReview& m = r.moves[i];
+        const MoveResult next = make_move(c.moves[i], position);
+        const std::int32_t before = exhaustive(position);
+        const std::int32_t then = exhaustive(next.state);
+        EXPECT_EQ(m.key, c.moves[i]);
+        EXPECT_EQ(m.placed, next.state.queue.size() != position.queue.size());
+        EXPECT_EQ(m.points, next.state.score - position.score);
+        EXPECT_LE(m.before.low, before);
+        EXPECT_GE(m.before.high, before);
+        EXPECT_LE(m.after.low, then);
+        EXPECT_GE(m.after.high, then);
+        EXPECT_LE(m.lost_low, before - then);
+        EXPECT_GE(m.lost_high, before - then);
+        EXPECT_EQ(after(position, moves_of(m.before.game)).score, m.before.low);
+        EXPECT_EQ(after(next.state, moves_of(m.after.game)).score, m.after.low);
+        if (!m.placed) {
+            EXPECT_EQ(m.points, 0);
+            EXPECT_EQ(m.before.low, m.after.low);
+            EXPECT_EQ(m.before.high, m.after.high);
+            EXPECT_EQ(m.lost_low, 0);
+            EXPECT_EQ(m.lost_high, 0);
+            EXPECT_FALSE(m.better);
+        }
+        if (m.better) {
+            EXPECT_NE(*m.better, c.moves[i]);
+            EXPECT_GE(exhaustive(make_move(*m.better, position).state), m.before.low);
+        }
+        if (proven) {
+            EXPECT_TRUE(m.before.proven() && m.after.proven());
+            EXPECT_EQ(m.before.low, before);
+            EXPECT_EQ(m.after.low, then);
+            EXPECT_EQ(m.lost_low, before - then);
+            EXPECT_EQ(m.lost_high, before - then);
+            // A move that gives points away is shown the one that keeps them.
+            EXPECT_EQ(m.better.has_value(), before > then);
+            if (m.better) {
+                EXPECT_EQ(exhaustive(make_move(*m.better, position).state), before);
+            }
+        }
+        position = next.state;
+    }
+    EXPECT_EQ(r.score, position.score);
+}
+
+TEST(Review, EqualsTheExhaustiveBestBeforeAndAfterEveryMove) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const Review r = review(c.start, c.moves, {.threads = 2}, {});
+        expect_true_review(c, r, true);
+        EXPECT_EQ(r.proven, r.positions);
+        EXPECT_EQ(r.best.low, exhaustive(c.start));
+        EXPECT_FALSE(r.out_of_memory);
+    }
+}
+
+TEST(Review, WithoutTimeToSearchEveryFigureIsStillTrue) {
+    SolvePlan quick;
+    quick.search = false;
+    const Control late{.deadline = std::chrono::steady_clock::now()};
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        expect_true_review(c, review(c.start, c.moves, quick, {}), false);
+        expect_true_review(c, review(c.start, c.moves, {.threads = 2}, late), false);
+    }
+}
+
+TEST(Review, ShareOfTheTimeIsEvenAndNeverPastTheEnd) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point end = now + std::chrono::seconds(40);
+    EXPECT_EQ(position_deadline(now, end, 4), now + std::chrono::seconds(10));
+    EXPECT_EQ(position_deadline(now, end, 1), end);
+    EXPECT_EQ(position_deadline(now, end, 0), end);
+    EXPECT_EQ(position_deadline(end, end, 3), end);
+    EXPECT_EQ(position_deadline(now, Clock::time_point::max(), 3), Clock::time_point::max());
+}
+
+TEST(Threads, AFailingCallLetsEveryOtherFinishAndIsThrownAfter) {
+    for (const unsigned failing : {0u, 3u}) {
+        std::atomic<unsigned> finished{0};
+        std::atomic<bool> failed{false};
+        EXPECT_THROW(run_threads(
+                         6,
+                         [&](unsigned t) {
+                             if (t == failing) {
+                                 throw std::bad_alloc();
+                             }
+                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                             ++finished;
+                         },
+                         &failed),
+                     std::bad_alloc);
+        EXPECT_EQ(finished.load(), 5u) << "the call on thread " << failing << " failed";
+        EXPECT_TRUE(failed.load());
+    }
+}
+
+}  // namespace
+}  // namespace vantu::solve

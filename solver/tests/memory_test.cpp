@@ -1,0 +1,78 @@
+// Memory running out in the middle of a search, on whichever thread: the answer is the game in
+// hand, and nothing aborts. This program's operator new fails one allocation on request.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "solver/replay.hpp"
+#include "solver/review.hpp"
+#include "solver/solve.hpp"
+
+namespace {
+
+std::atomic<long> allocations{0};
+// Allocations still to succeed before one fails; below zero, none fails.
+std::atomic<long> countdown{-1};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace vantu::solve {
+namespace {
+
+TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
+    // How many allocations the quick game takes: past that, a failure falls in a search.
+    SolvePlan quick;
+    quick.search = false;
+    const long before = allocations.load();
+    const Solution alone = solve(initial_state(), quick, {});
+    const long quick_game = allocations.load() - before;
+    for (const long later : {10L, 5'000L, 400'000L, 3'000'000L}) {
+        SCOPED_TRACE("allocation " + std::to_string(later) + " after the quick game fails");
+        countdown.store(quick_game + later);
+        const Solution s = solve(initial_state(), {.threads = 4}, {});
+        countdown.store(-1);
+        EXPECT_TRUE(s.out_of_memory);
+        EXPECT_GE(s.best.score, alone.best.score);
+        EXPECT_EQ(s.best.placed, 39);
+        EXPECT_EQ(replay(initial_state(), moves_of(s.best)).state.score, s.best.score);
+        EXPECT_GE(s.bound, 1099);
+    }
+}
+
+TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
+    const std::vector<Direction> game = parse_moves("RRUURUDURRDLDDURLDRURUDUDLURULLURRDUUDL");
+    countdown.store(200'000);
+    const Review r = review(initial_state(), game, {.threads = 3}, {});
+    countdown.store(-1);
+    EXPECT_TRUE(r.out_of_memory);
+    ASSERT_EQ(r.moves.size(), game.size());
+    for (const MoveReview& m : r.moves) {
+        EXPECT_LE(m.before.low, 1099);
+        EXPECT_GE(m.before.high, 1099);  // every move of the best game keeps 1099 in reach
+    }
+}
+
+}  // namespace
+}  // namespace vantu::solve
