@@ -30,6 +30,12 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// GCC's optimiser sees free() reach memory from operator new and cannot tell that this
+// program's operator new is malloc: the pairing is right, the warning is not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -37,6 +43,9 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace vantu::solve {
 namespace {
