@@ -237,6 +237,9 @@ struct Walker {
         if (n.packed.score > best.score) {
             note_best(n.packed);
         }
+        if (n.packed.placed == walk.queue.size()) {
+            return 0;  // every piece placed
+        }
         const std::uint64_t before = states;
         std::array<Node, 4> open;
         std::size_t opened = 0;
