@@ -32,10 +32,6 @@ constexpr std::uint64_t learn_from = 64;
 constexpr std::size_t share_from = 8;
 // Without sharing, the children of the first layers are handed out, as a fixed first split.
 constexpr std::uint8_t fixed_split_layers = 6;
-// How far ahead the first pieces of the kinds are placed every way, to cap their terms: the
-// next piece alone, since looking two pieces ahead cut the states by a tenth more but cost a
-// quarter more time.
-constexpr std::size_t looked_ahead = 1;
 
 // A state on the walk with the four parts of its ceiling, one per kind (see kind_bound).
 struct Node {
@@ -54,37 +50,28 @@ std::int32_t sum_of(const std::array<std::int32_t, 4>& parts) {
     return parts[0] + parts[1] + parts[2] + parts[3];
 }
 
-// The most the piece `ahead` placements on from `p` earns: each placement lands on one of at
-// most four squares, so every way of placing the pieces before it is tried. Nothing when no
-// way places it, since then no game from `p` does.
-std::int32_t most_earned(const Packed& p, std::span<const Cell> rest, std::size_t ahead) {
+// The most the next piece, `next`, earns from `p`: it lands on one of at most four squares.
+// Nothing when no move places it, since then no game from `p` places anything more. (Every way
+// of placing the piece before as well, to cap the term of the piece after next, dropped a tenth
+// more states and cost a quarter more time.)
+std::int32_t most_next_earns(const Packed& p, Cell next) {
     std::int32_t most = 0;
     Packed after;
     for (const Direction d : all_directions) {
-        if (place(p, d, rest[0], after)) {
-            most = std::max(most, ahead == 0 ? after.score - p.score
-                                             : most_earned(after, rest.subspan(1), ahead - 1));
+        if (place(p, d, next, after)) {
+            most = std::max(most, after.score - p.score);
         }
     }
     return most;
 }
 
-// Puts what the first piece of each kind earns in place of its term in its kind's sum, when
-// lower, for the kinds whose first piece is among the next `pieces_ahead` to come.
-void cap_firsts(Node& n, std::span<const Cell> rest, std::size_t pieces_ahead) {
-    std::array<bool, 4> seen{};
-    for (std::size_t ahead = 0; ahead < std::min(pieces_ahead, rest.size()); ++ahead) {
-        const auto kind = static_cast<std::size_t>(rest[ahead]) & 3;
-        if (seen[kind]) {
-            continue;
-        }
-        seen[kind] = true;
-        const std::int32_t most = most_earned(n.packed, rest, ahead);
-        if (most < n.firsts[kind]) {
-            n.sums[kind] -= n.firsts[kind] - most;
-            n.firsts[kind] = most;
-            n.parts[kind] = std::min(n.parts[kind], n.sums[kind]);
-        }
+// Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
+// the kind's sum, when lower.
+void cap_first(Node& n, std::size_t kind, std::int32_t most) {
+    if (most < n.firsts[kind]) {
+        n.sums[kind] -= n.firsts[kind] - most;
+        n.firsts[kind] = most;
+        n.parts[kind] = std::min(n.parts[kind], n.sums[kind]);
     }
 }
 
@@ -99,8 +86,9 @@ Node root_node(const GameState& start, bool next) {
             kind_bound_unless(n.packed.kinds[k], empty, n.counts[k], INT32_MIN, n.firsts[k]);
         n.parts[k] = n.sums[k];
     }
-    if (next) {
-        cap_firsts(n, start.queue, looked_ahead);
+    if (next && !start.queue.empty()) {
+        cap_first(n, static_cast<std::size_t>(start.queue.front()) & 3,
+                  most_next_earns(n.packed, start.queue.front()));
     }
     n.cap = sum_of(n.parts);
     return n;
@@ -155,6 +143,14 @@ struct Walker {
         child.firsts = parent.firsts;
         const Bits empty = ~occupied(child.packed) & all_squares;
         const std::int32_t level = walk.level.load(std::memory_order_relaxed);
+        // The next piece, when it is looked at: its kind and the most it can earn.
+        const bool capping = walk.parts.next && at + 1 < walk.queue.size();
+        const std::size_t next = capping ? static_cast<std::size_t>(walk.queue[at + 1]) & 3 : 4;
+        std::int32_t next_earns = INT32_MAX;
+        const auto settle = [&] {
+            child.cap = sum_of(child.parts);
+            return child.ceiling() <= level;
+        };
         // Works out the part of kind k again, as far as it takes to know whether the child is
         // dropped with the other parts as they stand; `before` is the parent's, still a ceiling.
         const auto work_out = [&](std::size_t k, std::int32_t before) {
@@ -163,23 +159,26 @@ struct Walker {
             child.sums[k] = kind_bound_unless(child.packed.kinds[k], empty, child.counts[k], enough,
                                               child.firsts[k]);
             child.parts[k] = walk.parts.tighten ? std::min(child.sums[k], before) : child.sums[k];
-            child.cap = sum_of(child.parts);
-            return child.ceiling() <= level;
+            if (k == next) {
+                cap_first(child, k, next_earns);
+            }
+            return settle();
         };
         if (work_out(kind, parent.parts[kind] - earned)) {
             return Child::dropped;
+        }
+        // The next piece's squares cost less than a part: before the kinds beside the landing.
+        if (capping) {
+            next_earns = most_next_earns(child.packed, walk.queue[at + 1]);
+            cap_first(child, next, next_earns);
+            if (settle()) {
+                return Child::dropped;
+            }
         }
         const Bits around = neighbours(one_bit << child.packed.cursor);
         for (std::size_t k = 0; k < 4; ++k) {
             if (k != kind && (child.packed.kinds[k] & around) != 0 &&
                 work_out(k, parent.parts[k])) {
-                return Child::dropped;
-            }
-        }
-        if (walk.parts.next) {
-            cap_firsts(child, walk.queue.subspan(at + 1), looked_ahead);
-            child.cap = sum_of(child.parts);
-            if (child.ceiling() <= level) {
                 return Child::dropped;
             }
         }
