@@ -329,7 +329,7 @@ std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previ
 }  // namespace
 
 unsigned table_size_for(const GameState& start) {
-    return static_cast<unsigned>(std::min<std::size_t>(22, 10 + start.queue.size() / 2));
+    return static_cast<unsigned>(std::min<std::size_t>(20, 10 + start.queue.size() / 2));
 }
 
 Proof prove_at_most(const GameState& start, std::int32_t target, unsigned threads,

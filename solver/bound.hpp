@@ -54,7 +54,8 @@ Descent descend(
     std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
     ProofTable* table = nullptr);
 
-// A table sized for proofs from `start`: small for short queues, 256 MB for a whole game.
+// A table sized for proofs from `start`: small for short queues, 64 MB for a whole game (it
+// holds only the positions of the first layers of each proof).
 unsigned table_size_for(const GameState& start);
 
 }  // namespace vantu::solve
