@@ -198,7 +198,8 @@ TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
 TEST(ProofTable, ServesOnlyTheGameItLearntFrom) {
     const GameState start = initial_state();
     const GameState later = make_move(Direction::Right, start).state;
-    ProofTable table(8);
+    // Two slots: every position looks in the same ones, so only whole keys tell them apart.
+    ProofTable table(1);
     table.prepare(start);
     const Packed p = pack(later);
     EXPECT_EQ(table.ceiling_of(p), INT32_MAX);
@@ -208,6 +209,15 @@ TEST(ProofTable, ServesOnlyTheGameItLearntFrom) {
     Packed other = p;
     other.cursor = static_cast<std::uint8_t>(other.cursor + 1);
     EXPECT_EQ(table.ceiling_of(other), INT32_MAX);
+    Packed swapped = p;  // the same squares taken, the cursor's piece of another kind
+    const Bits at = one_bit << p.cursor;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if ((p.kinds[k] & at) != 0) {
+            swapped.kinds[k] &= ~at;
+            swapped.kinds[(k + 1) & 3] |= at;
+        }
+    }
+    EXPECT_EQ(table.ceiling_of(swapped), INT32_MAX);
     // The same game from a later position, or from the start again: kept.
     table.prepare(later);
     EXPECT_EQ(table.ceiling_of(p), 500);
@@ -244,7 +254,7 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     const std::uint32_t seed = 3;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    GameState s = shortened(14);
+    GameState s = shortened(13);
     std::vector<GameState> positions{s};
     while (!s.queue.empty()) {
         const MoveResult r = make_move(all_directions[random() % 4], s);
@@ -268,7 +278,7 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     }
     std::size_t learnt = 0;
     std::size_t wrong = 0;
-    for (std::size_t i = 3; i < 10; ++i) {
+    for (std::size_t i = 0; i < 10; ++i) {
         wrong += wrong_lessons(table, positions[i], 2, learnt);
     }
     EXPECT_GE(learnt, 3u);
