@@ -250,36 +250,38 @@ std::size_t wrong_lessons(const ProofTable& table, const GameState& s, int depth
 TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     // A review's proofs: one from each position of a game, nearest the end first and the
     // start last, all with one table, against proofs with none; then every ceiling the table
-    // learnt near the game's positions against the exhaustive search.
-    const std::uint32_t seed = 3;
+    // learnt near the game's positions against the exhaustive search. Three random games.
+    const std::uint32_t seed = 4;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    GameState s = shortened(13);
-    std::vector<GameState> positions{s};
-    while (!s.queue.empty()) {
-        const MoveResult r = make_move(all_directions[random() % 4], s);
-        if (r.state.queue.size() != s.queue.size()) {
-            s = r.state;
-            positions.push_back(s);
-        }
-    }
-    ProofTable table(table_size_for(positions.front()));
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-        const std::int32_t optimum = exhaustive_best(*it);
-        for (const std::int32_t target : {optimum - 1, optimum}) {
-            // One thread each, so that the same walk is done in the same order.
-            const Proof shared = prove_at_most(*it, target, 1, {}, &table);
-            const Proof alone = prove_at_most(*it, target, 1, {}, nullptr, {.table = false});
-            EXPECT_TRUE(shared.done);
-            EXPECT_EQ(shared.bound, optimum);
-            EXPECT_EQ(alone.bound, optimum);
-            EXPECT_LE(shared.states, alone.states);
-        }
-    }
     std::size_t learnt = 0;
     std::size_t wrong = 0;
-    for (std::size_t i = 0; i < 10; ++i) {
-        wrong += wrong_lessons(table, positions[i], 2, learnt);
+    for (int game = 0; game < 3; ++game) {
+        GameState s = shortened(12);
+        std::vector<GameState> positions{s};
+        while (!s.queue.empty()) {
+            const MoveResult r = make_move(all_directions[random() % 4], s);
+            if (r.state.queue.size() != s.queue.size()) {
+                s = r.state;
+                positions.push_back(s);
+            }
+        }
+        ProofTable table(table_size_for(positions.front()));
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+            const std::int32_t optimum = exhaustive_best(*it);
+            for (const std::int32_t target : {optimum - 1, optimum}) {
+                // One thread each, so that the same walk is done in the same order.
+                const Proof shared = prove_at_most(*it, target, 1, {}, &table);
+                const Proof alone = prove_at_most(*it, target, 1, {}, nullptr, {.table = false});
+                EXPECT_TRUE(shared.done);
+                EXPECT_EQ(shared.bound, optimum) << "game " << game;
+                EXPECT_EQ(alone.bound, optimum) << "game " << game;
+                EXPECT_LE(shared.states, alone.states) << "game " << game;
+            }
+        }
+        for (std::size_t i = 0; i < 9; ++i) {
+            wrong += wrong_lessons(table, positions[i], 2, learnt);
+        }
     }
     EXPECT_GE(learnt, 3u);
     EXPECT_EQ(wrong, 0u) << "of " << learnt;
