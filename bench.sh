@@ -5,18 +5,59 @@
 #   ./bench.sh            on the SDL 1.2 the project installs (sdl12-compat)
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
 #                         and loaded only by these runs; nothing installed is changed
+#   ./bench.sh --solver [THREADS]
+#                         the solver alone: its beams, and its proof beside the landed solver's
+#                         (built from the commit in landed_commit below, into the build folder),
+#                         on THREADS threads (8)
 #
 # It builds in its own folder, build/bench (VANTU_BENCH_BUILD names another), without the tests.
 # The game is measured in the player's environment (no SDL or Mesa variable set), and beside it
 # with the variables that once kept the figures down and with the player forcing OpenGL.
 source "$(dirname "$0")/scripts/common.sh"
 
+# The solver the proof was last measured against.
+landed_commit=f215b29
+
 classic=0
+solver=0
+solver_threads=8
 case "${1:-}" in
     --classic) classic=1 ;;
+    --solver)
+        solver=1
+        solver_threads=${2:-8}
+        [[ $solver_threads =~ ^[1-9][0-9]*$ ]] || die "usage: ./bench.sh --solver [THREADS]"
+        ;;
     "") ;;
-    *) die "usage: ./bench.sh [--classic]" ;;
+    *) die "usage: ./bench.sh [--classic | --solver [THREADS]]" ;;
 esac
+
+build=${VANTU_BENCH_BUILD:-$repo_root/build/bench}
+if [ "$solver" -eq 1 ]; then
+    ensure_packages "${build_packages[@]}" "$(sdl_package)"
+    cd "$repo_root" || exit
+    run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVANTU_BUILD_TESTS=OFF
+    run_step "build $build" cmake --build "$build" --target solver_bench
+    landed_src="$build/landed-$landed_commit/source"
+    if [ ! -f "$landed_src/solver/bound.hpp" ]; then
+        git -C "$repo_root" rev-parse --verify -q "$landed_commit^{commit}" >/dev/null ||
+            die "commit $landed_commit is not in this clone; fetch it to compare with it"
+        mkdir -p "$landed_src"
+        git -C "$repo_root" archive "$landed_commit" | tar -x -C "$landed_src"
+    fi
+    run_step "configure the landed proof" cmake -S "$repo_root/bench/landed" \
+        -B "$build/landed-$landed_commit/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLANDED_SOURCE="$landed_src"
+    run_step "build the landed proof" cmake --build "$build/landed-$landed_commit/build" \
+        --target landed_proof
+    say "Measuring the solver on $solver_threads threads (the whole proofs take many minutes)..."
+    uptime
+    "$build/bench/solver_bench" -j "$solver_threads" \
+        --landed "$build/landed-$landed_commit/build/landed_proof"
+    uptime
+    exit 0
+fi
 
 ensure_packages "${build_packages[@]}" "$(sdl_package)" libxtst-dev libbenchmark-dev \
     libsdl-image1.2-dev libnetpbm-dev xvfb
@@ -26,7 +67,6 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null) ||
     multiarch=$("${CXX:-c++}" -print-multiarch 2>/dev/null) || multiarch=""
 [ -n "$multiarch" ] || die "neither dpkg-architecture nor the compiler names the library folder"
 
-build=${VANTU_BENCH_BUILD:-$repo_root/build/bench}
 cd "$repo_root" || exit
 run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTU_BUILD_TESTS=OFF

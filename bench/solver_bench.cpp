@@ -1,15 +1,27 @@
-// The solver's speed beside the plain beam of width one million, measured in the same run.
+// The solver's speed beside the plain beam of width one million, and its proof beside the
+// landed one's, each measured in the same run.
+//
+//   solver_bench [-j N] [--landed PROGRAM] [--target T] [--proofs]
+//
+// PROGRAM is proof_run built against the landed solver (bench.sh builds it); T is the target of
+// the whole proof (1099); --proofs leaves out the beams.
+#include <getopt.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "game/rules.hpp"
 #include "solver/bound.hpp"
 #include "solver/plan.hpp"
 #include "solver/search.hpp"
 #include "solver/solve.hpp"
+#include "solver/step.hpp"
 
 namespace {
 
@@ -58,12 +70,183 @@ void print(const Row& r) {
                 static_cast<double>(r.states) / r.seconds / 1e6, r.score, r.bound);
 }
 
+struct ProofRow {
+    std::string name;
+    double seconds = 0;
+    std::uint64_t states = 0;
+    std::int32_t bound = 0;
+    bool done = false;
+};
+
+void print_proof(const ProofRow& r) {
+    std::printf("| %-58s | %14llu | %9.2f | %6d |\n", r.name.c_str(),
+                static_cast<unsigned long long>(r.states), r.seconds, r.done ? r.bound : 0);
+}
+
+void proof_header(const std::string& title) {
+    std::printf("\n%s\n\n| %-58s | %14s | %9s | %6s |\n", title.c_str(), "proof", "states",
+                "seconds", "bound");
+    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(8, '-').c_str());
+}
+
+ProofRow new_proof(const std::string& name, std::int32_t at_most, unsigned threads,
+                   const ProofParts& parts = {}) {
+    const auto t0 = Clock::now();
+    const Proof p = prove_at_most(initial_state(), at_most, threads, {}, nullptr, parts);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return {name, s, p.states, p.bound, p.done};
+}
+
+// The landed solver's proof, run as its own program; a failed run is a row of nothing.
+ProofRow landed_proof(const std::string& program, std::int32_t at_most, unsigned threads) {
+    ProofRow row{"landed proof", 0, 0, 0, false};
+    const std::string command =
+        program + " " + std::to_string(at_most) + " " + std::to_string(threads);
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return row;
+    }
+    unsigned long long states = 0;
+    int done = 0;
+    if (std::fscanf(out, "states %llu seconds %lf done %d bound %d", &states, &row.seconds, &done,
+                    &row.bound) == 4) {
+        row.states = states;
+        row.done = done == 1;
+    }
+    pclose(out);
+    return row;
+}
+
+// Moves a second through make_move (with the packing after it, as the landed proof stepped)
+// and through place, over the same states of random games.
+void step_rates() {
+    std::mt19937 random(11);
+    std::vector<GameState> states;
+    while (states.size() < 20'000) {
+        GameState s = initial_state();
+        const std::size_t stop = random() % 38;
+        while (initial_state().queue.size() - s.queue.size() < stop) {
+            s = make_move(all_directions[random() % 4], s).state;
+        }
+        states.push_back(s);
+    }
+    std::vector<Packed> packed;
+    for (const GameState& s : states) {
+        packed.push_back(pack(s));
+    }
+    constexpr int rounds = 20;
+    std::uint64_t check = 0;
+    const auto t0 = Clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            for (const Direction d : all_directions) {
+                const MoveResult r = make_move(d, states[i]);
+                check += static_cast<std::uint64_t>(after_placement(packed[i], d, r.state).score);
+            }
+        }
+    }
+    const auto t1 = Clock::now();
+    Packed after{};
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            for (const Direction d : all_directions) {
+                if (place(packed[i], d, states[i].queue.front(), after)) {
+                    check -= static_cast<std::uint64_t>(after.score);
+                } else {
+                    check -= static_cast<std::uint64_t>(packed[i].score);
+                }
+            }
+        }
+    }
+    const auto t2 = Clock::now();
+    const double moves = 4.0 * rounds * static_cast<double>(states.size());
+    const double slow = std::chrono::duration<double>(t1 - t0).count();
+    const double fast = std::chrono::duration<double>(t2 - t1).count();
+    std::printf(
+        "\none step, one thread: make_move and packing %.1f M moves/s, place %.1f M "
+        "moves/s: %.1fx (check %llu)\n",
+        moves / slow / 1e6, moves / fast / 1e6, slow / fast,
+        static_cast<unsigned long long>(check));
+}
+
+void proofs(unsigned threads, const std::string& landed, std::int32_t whole_target) {
+    const std::string j = ", " + std::to_string(threads) + " threads";
+    proof_header("The whole proof from the start, that no game scores over " +
+                 std::to_string(whole_target) + j + ":");
+    if (!landed.empty()) {
+        const ProofRow old = landed_proof(landed, whole_target, threads);
+        print_proof(old);
+        const ProofRow now = new_proof("this proof", whole_target, threads);
+        print_proof(now);
+        std::printf("\n%.1fx faster, %.2fx fewer states\n", old.seconds / now.seconds,
+                    static_cast<double>(old.states) / static_cast<double>(now.states));
+    } else {
+        print_proof(new_proof("this proof", whole_target, threads));
+    }
+
+    // Each part on its own: off in turn, and the plain walk with none of them.
+    constexpr std::int32_t at = 1250;
+    proof_header("What each part gives, proof that no game scores over 1250" + j + ":");
+    if (!landed.empty()) {
+        print_proof(landed_proof(landed, at, threads));
+    }
+    print_proof(new_proof("every part", at, threads));
+    print_proof(new_proof("without the table of positions", at, threads, {.table = false}));
+    print_proof(new_proof("without the tightening by the parent", at, threads, {.tighten = false}));
+    print_proof(new_proof("without sharing (first layers split)", at, threads, {.share = false}));
+    print_proof(new_proof("without raising the target", at, threads, {.raise = false}));
+    print_proof(new_proof("without the next piece's squares", at, threads, {.next = false}));
+    print_proof(new_proof(
+        "none (the landed walk on the packed step)", at, threads,
+        {.table = false, .tighten = false, .share = false, .raise = false, .next = false}));
+
+    constexpr std::int32_t quick = 1350;
+    proof_header("Threads, proof that no game scores over 1350:");
+    const ProofRow one = new_proof("every part, one thread", quick, 1);
+    const ProofRow many = new_proof("every part" + j, quick, threads);
+    print_proof(one);
+    print_proof(many);
+    std::printf("\n%u threads: %.1fx one thread's speed\n", threads, one.seconds / many.seconds);
+    step_rates();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (argc == 3 && std::string(argv[1]) == "-j") {
-        threads = static_cast<unsigned>(std::atoi(argv[2]));
+    std::string landed;
+    std::int32_t whole_target = 1099;
+    bool beams = true;
+    const option long_options[] = {{"landed", required_argument, nullptr, 'l'},
+                                   {"target", required_argument, nullptr, 't'},
+                                   {"proofs", no_argument, nullptr, 'p'},
+                                   {nullptr, 0, nullptr, 0}};
+    for (int c; (c = getopt_long(argc, argv, "j:", long_options, nullptr)) != -1;) {
+        switch (c) {
+            case 'j':
+                threads = static_cast<unsigned>(std::max(1, std::atoi(optarg)));
+                break;
+            case 'l':
+                landed = optarg;
+                break;
+            case 't':
+                whole_target = std::atoi(optarg);
+                break;
+            case 'p':
+                beams = false;
+                break;
+            default:
+                std::fprintf(stderr,
+                             "usage: solver_bench [-j N] [--landed PROGRAM] [--target T] "
+                             "[--proofs]\n");
+                return 2;
+        }
+    }
+    if (!beams) {
+        std::printf("threads: %u\n", threads);
+        proofs(threads, landed, whole_target);
+        return 0;
     }
     std::printf("threads: %u\n\n", threads);
     std::printf("| %-50s | %8s | %10s | %6s | %6s |\n", "search", "seconds", "Mstates/s", "score",
@@ -99,13 +282,6 @@ int main(int argc, char** argv) {
         print(timed("by score, width " + std::to_string(narrow),
                     {.width = narrow, .merge = false, .threads = threads}));
     }
-    // The depth-first proofs of the bound, one target each.
-    for (const std::int32_t at_most : {1400, 1300, 1200}) {
-        const auto t0 = Clock::now();
-        const Proof p = prove_at_most(initial_state(), at_most, threads, {});
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        print({"depth-first proof that no game scores over " + std::to_string(at_most), s, p.states,
-               p.best.score, p.done ? p.bound : 0});
-    }
+    proofs(threads, landed, whole_target);
     return 0;
 }

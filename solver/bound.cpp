@@ -5,11 +5,15 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
-#include "game/rules.hpp"
 #include "solver/outlook.hpp"
+#include "solver/step.hpp"
 #include "solver/threads.hpp"
 
 namespace vantu::solve {
@@ -18,92 +22,300 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The table is slow memory: a position is looked up and learnt only this few placements from
+// the proof's start, where walks are long (and where the next position of a review stands),
+// and learnt only after a walk of this many states.
+constexpr std::uint8_t table_layers = 10;
+constexpr std::uint64_t learn_from = 64;
+// A busy thread hands children to idle ones only where this many pieces are still to come, so
+// that what it hands over is worth the handing.
+constexpr std::size_t share_from = 8;
+// Without sharing, the children of the first layers are handed out, as a fixed first split.
+constexpr std::uint8_t fixed_split_layers = 6;
+
 // A state on the walk with the four parts of its ceiling, one per kind (see kind_bound).
 struct Node {
-    GameState state;
     Packed packed;
     std::array<std::int32_t, 4> counts;  // pieces of each kind still to come
-    std::array<std::int32_t, 4> parts;
+    std::array<std::int32_t, 4> parts;   // what the walk drops by: the lowest ceilings known
+    // Ceilings that are sums of one term for each piece to come, and their first pieces' terms.
+    std::array<std::int32_t, 4> sums;
+    std::array<std::int32_t, 4> firsts;
+    std::int32_t cap;  // no game earns more from here: the parts' sum, or less if learnt so
 
-    std::int32_t ceiling() const {
-        return packed.score + parts[0] + parts[1] + parts[2] + parts[3];
-    }
+    std::int32_t ceiling() const { return packed.score + cap; }
 };
 
-Node root_node(const GameState& start) {
-    Node n{start, pack(start), {}, {}};
+std::int32_t sum_of(const std::array<std::int32_t, 4>& parts) {
+    return parts[0] + parts[1] + parts[2] + parts[3];
+}
+
+// The most the next piece, `next`, earns from `p`: it lands on one of at most four squares.
+// Nothing when no move places it, since then no game from `p` places anything more. (Every way
+// of placing the piece before as well, to cap the term of the piece after next, dropped a tenth
+// more states and cost a quarter more time.)
+std::int32_t most_next_earns(const Packed& p, Cell next) {
+    std::int32_t most = 0;
+    Packed after;
+    for (const Direction d : all_directions) {
+        if (place(p, d, next, after)) {
+            most = std::max(most, after.score - p.score);
+        }
+    }
+    return most;
+}
+
+// Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
+// the kind's sum, when lower.
+void cap_first(Node& n, std::size_t kind, std::int32_t most) {
+    if (most < n.firsts[kind]) {
+        n.sums[kind] -= n.firsts[kind] - most;
+        n.firsts[kind] = most;
+        n.parts[kind] = std::min(n.parts[kind], n.sums[kind]);
+    }
+}
+
+Node root_node(const GameState& start, bool next) {
+    Node n{pack(start), {}, {}, {}, {}, 0};
     for (const Cell c : start.queue) {
         ++n.counts[static_cast<std::size_t>(c) & 3];
     }
     const Bits empty = ~occupied(n.packed) & all_squares;
     for (std::size_t k = 0; k < 4; ++k) {
-        n.parts[k] = kind_bound(n.packed.kinds[k], empty, n.counts[k]);
+        n.sums[k] =
+            kind_bound_unless(n.packed.kinds[k], empty, n.counts[k], INT32_MIN, n.firsts[k]);
+        n.parts[k] = n.sums[k];
     }
+    if (next && !start.queue.empty()) {
+        cap_first(n, static_cast<std::size_t>(start.queue.front()) & 3,
+                  most_next_earns(n.packed, start.queue.front()));
+    }
+    n.cap = sum_of(n.parts);
     return n;
 }
 
-// The child after a placement `d` from `parent`, or false when `d` places nothing or the
-// child's ceiling is at most `target`. Only the parts that the landing square can change are
-// worked out again: the others keep their parent's values, which are no lower (with fewer empty
-// squares, groups only lose empty neighbours and paths only get longer). The part of the kind
-// placed comes first, and the kinds beside the landing square only when that does not already
-// put the ceiling at most `target`.
-bool child_of(const Node& parent, Direction d, std::int32_t target, Node& child) {
-    MoveResult r = make_move(d, parent.state);
-    if (r.state.queue.size() == parent.state.queue.size()) {
-        return false;
-    }
-    const auto kind = static_cast<std::size_t>(parent.state.queue.front()) & 3;
-    child.packed = after_placement(parent.packed, d, r.state);
-    child.counts = parent.counts;
-    --child.counts[kind];
-    child.parts = parent.parts;
-    const Bits empty = ~occupied(child.packed) & all_squares;
-    child.parts[kind] = kind_bound(child.packed.kinds[kind], empty, child.counts[kind]);
-    if (child.ceiling() <= target) {
-        return false;
-    }
-    const Bits around = neighbours(one_bit << child.packed.cursor);
-    for (std::size_t k = 0; k < 4; ++k) {
-        if (k != kind && (child.packed.kinds[k] & around) != 0) {
-            child.parts[k] = kind_bound(child.packed.kinds[k], empty, child.counts[k]);
-        }
-    }
-    if (child.ceiling() <= target) {
-        return false;
-    }
-    child.state = std::move(r.state);
-    return true;
-}
+// What one proof's threads share.
+struct Walk {
+    std::span<const Cell> queue;
+    ProofTable* table;
+    ProofParts parts;
+    std::uint8_t first_placed;
+    const Control& control;
+    std::atomic<std::int32_t> level;  // states whose ceiling is at most this are dropped
+    std::atomic<bool> abort{false};
+    // States handed over by busy threads, for idle ones.
+    std::mutex mutex{};
+    std::condition_variable handed{};
+    std::vector<Node> tasks{};
+    std::atomic<unsigned> idle{0};
+    // Threads inside serve, under the mutex: a thread that could not be started, or that
+    // failed, is not waited for.
+    unsigned serving = 0;
+    bool finished = false;
+};
+
+enum class Child { none, dropped, open };
 
 // One thread's walk.
 struct Walker {
-    std::int32_t target;
-    const Control& control;
-    std::atomic<bool>& abort;
+    Walk& walk;
     Packed best{};
     std::uint64_t states = 0;
 
-    void visit(const Node& n) {
-        if ((++states & 4095) == 0) {
-            if (control.telemetry != nullptr) {
-                control.telemetry->states.fetch_add(4096, std::memory_order_relaxed);
+    // The child after a placement `d` from `parent`: none when `d` places nothing, dropped
+    // when its ceiling is at most the level (child.cap then bounds what it can earn). Only the
+    // parts that the landing square can change are worked out again: the others keep their
+    // parent's values, which still hold (no piece of theirs was placed, and with fewer empty
+    // squares groups only lose empty neighbours and paths only get longer). The part of the
+    // kind placed comes first, the kinds beside the landing square only when that does not
+    // already drop the child, and the next piece's landing squares after them. The parent's
+    // part of the kind placed held for every game from it, so less what this piece earned it
+    // holds for the games through the child: the child keeps the lower of the two.
+    Child child_of(const Node& parent, Direction d, Node& child) const {
+        const std::size_t at = parent.packed.placed;
+        if (!place(parent.packed, d, walk.queue[at], child.packed)) {
+            return Child::none;
+        }
+        const auto kind = static_cast<std::size_t>(walk.queue[at]) & 3;
+        const std::int32_t earned = child.packed.score - parent.packed.score;
+        child.counts = parent.counts;
+        --child.counts[kind];
+        child.parts = parent.parts;
+        child.sums = parent.sums;
+        child.firsts = parent.firsts;
+        const Bits empty = ~occupied(child.packed) & all_squares;
+        const std::int32_t level = walk.level.load(std::memory_order_relaxed);
+        // The next piece, when it is looked at: its kind and the most it can earn.
+        const bool capping = walk.parts.next && at + 1 < walk.queue.size();
+        const std::size_t next = capping ? static_cast<std::size_t>(walk.queue[at + 1]) & 3 : 4;
+        std::int32_t next_earns = INT32_MAX;
+        const auto settle = [&] {
+            child.cap = sum_of(child.parts);
+            return child.ceiling() <= level;
+        };
+        // Works out the part of kind k again, as far as it takes to know whether the child is
+        // dropped with the other parts as they stand; `before` is the parent's, still a ceiling.
+        const auto work_out = [&](std::size_t k, std::int32_t before) {
+            const std::int32_t enough =
+                level - child.packed.score - (sum_of(child.parts) - child.parts[k]);
+            child.sums[k] = kind_bound_unless(child.packed.kinds[k], empty, child.counts[k], enough,
+                                              child.firsts[k]);
+            child.parts[k] = walk.parts.tighten ? std::min(child.sums[k], before) : child.sums[k];
+            if (k == next) {
+                cap_first(child, k, next_earns);
             }
-            if (control.should_stop()) {
-                abort.store(true);
+            return settle();
+        };
+        if (work_out(kind, parent.parts[kind] - earned)) {
+            return Child::dropped;
+        }
+        // The next piece's squares cost less than a part: before the kinds beside the landing.
+        if (capping) {
+            next_earns = most_next_earns(child.packed, walk.queue[at + 1]);
+            cap_first(child, next, next_earns);
+            if (settle()) {
+                return Child::dropped;
             }
         }
-        if (abort.load(std::memory_order_relaxed)) {
+        const Bits around = neighbours(one_bit << child.packed.cursor);
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k != kind && (child.packed.kinds[k] & around) != 0 &&
+                work_out(k, parent.parts[k])) {
+                return Child::dropped;
+            }
+        }
+        // Only the states the ceiling keeps are looked up: most are dropped, and cheaper so.
+        if (walk.table != nullptr && at - walk.first_placed < table_layers) {
+            child.cap = std::min(child.cap, walk.table->ceiling_of(child.packed));
+            if (child.ceiling() <= level) {
+                return Child::dropped;
+            }
+        }
+        return Child::open;
+    }
+
+    void note_best(const Packed& p) {
+        best = p;
+        if (!walk.parts.raise) {
             return;
         }
-        if (n.packed.score > best.score) {
-            best = n.packed;
+        std::int32_t level = walk.level.load();
+        while (p.score > level && !walk.level.compare_exchange_weak(level, p.score)) {
         }
-        Node child;
-        for (const Direction d : all_directions) {
-            if (child_of(n, d, target, child)) {
-                visit(child);
+    }
+
+    bool worth_sharing(const Node& n) const {
+        if (!walk.parts.share) {
+            return n.packed.placed - walk.first_placed < fixed_split_layers;
+        }
+        return walk.queue.size() - n.packed.placed >= share_from &&
+               walk.idle.load(std::memory_order_relaxed) > 0;
+    }
+
+    void hand_over(std::span<const Node> children) {
+        {
+            const std::lock_guard lock(walk.mutex);
+            walk.tasks.insert(walk.tasks.end(), children.begin(), children.end());
+        }
+        walk.handed.notify_all();
+    }
+
+    // Walks every game from `n` and returns a ceiling on what they earn from `n` on: the
+    // highest over its children of what the child earned plus the child's ceiling (its walk's,
+    // or its own when dropped), and never above `n`'s own.
+    std::int32_t visit(const Node& n) {
+        if ((++states & 4095) == 0) {
+            if (walk.control.telemetry != nullptr) {
+                walk.control.telemetry->states.fetch_add(4096, std::memory_order_relaxed);
             }
+            if (walk.control.should_stop()) {
+                walk.abort.store(true);
+            }
+        }
+        if (walk.abort.load(std::memory_order_relaxed)) {
+            return n.cap;
+        }
+        if (n.packed.score > best.score) {
+            note_best(n.packed);
+        }
+        if (n.packed.placed == walk.queue.size()) {
+            return 0;  // every piece placed
+        }
+        const std::uint64_t before = states;
+        std::array<Node, 4> open;
+        std::size_t opened = 0;
+        std::int32_t most = 0;  // a state where no move places anything earns nothing more
+        for (const Direction d : all_directions) {
+            Node& child = open[opened];
+            switch (child_of(n, d, child)) {
+                case Child::none:
+                    break;
+                case Child::dropped:
+                    most = std::max(most, child.packed.score - n.packed.score + child.cap);
+                    break;
+                case Child::open:
+                    ++opened;
+                    break;
+            }
+        }
+        std::size_t kept = opened;
+        if (opened > 1 && worth_sharing(n)) {
+            hand_over(std::span<const Node>(open).subspan(1, opened - 1));
+            kept = 1;
+        }
+        for (std::size_t i = 0; i < kept; ++i) {
+            const std::int32_t future = visit(open[i]);
+            most = std::max(most, open[i].packed.score - n.packed.score + future);
+        }
+        if (kept < opened) {
+            return n.cap;  // the children handed over answer to nobody: n's own ceiling stands
+        }
+        most = std::min(most, n.cap);
+        if (walk.table != nullptr && n.packed.placed - walk.first_placed < table_layers &&
+            states - before >= learn_from && !walk.abort.load(std::memory_order_relaxed)) {
+            walk.table->learn(n.packed, most, states - before);
+        }
+        return most;
+    }
+
+    // Takes handed-over states until every serving thread is idle with nothing left to take:
+    // work only comes from busy threads, so none can come any more.
+    void serve() {
+        std::unique_lock lock(walk.mutex);
+        ++walk.serving;
+        for (;;) {
+            if (!walk.tasks.empty()) {
+                const Node n = walk.tasks.back();
+                walk.tasks.pop_back();
+                lock.unlock();
+                try {
+                    visit(n);
+                } catch (...) {
+                    // Memory ran out: the walk proves nothing now, and the others must not
+                    // wait for this thread.
+                    lock.lock();
+                    walk.abort.store(true);
+                    --walk.serving;
+                    if (walk.tasks.empty() && walk.idle.load() == walk.serving) {
+                        walk.finished = true;
+                    }
+                    walk.handed.notify_all();
+                    throw;
+                }
+                lock.lock();
+                continue;
+            }
+            if (walk.finished) {
+                return;
+            }
+            if (walk.idle.load() + 1 == walk.serving) {
+                walk.finished = true;
+                walk.handed.notify_all();
+                return;
+            }
+            walk.idle.fetch_add(1);
+            walk.handed.wait(lock, [this] { return !walk.tasks.empty() || walk.finished; });
+            walk.idle.fetch_sub(1);
         }
     }
 };
@@ -133,73 +345,72 @@ std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previ
 
 }  // namespace
 
+unsigned table_size_for(const GameState& start) {
+    return static_cast<unsigned>(std::min<std::size_t>(20, 10 + start.queue.size() / 2));
+}
+
 Proof prove_at_most(const GameState& start, std::int32_t target, unsigned threads,
-                    const Control& control) {
+                    const Control& control, ProofTable* table, const ProofParts& parts) {
     threads = std::max(1u, threads);
     Proof proof;
-    const Node root = root_node(start);
+    Node root = root_node(start, parts.next);
     proof.best = root.packed;
     if (control.should_stop()) {
         return proof;  // asked to stop before it began: nothing proven
+    }
+    std::unique_ptr<ProofTable> own;
+    if (parts.table && table == nullptr) {
+        own = std::make_unique<ProofTable>(table_size_for(start));
+        table = own.get();
+    }
+    if (!parts.table) {
+        table = nullptr;
+    }
+    if (table != nullptr) {
+        table->prepare(start);
+        root.cap = std::min(root.cap, table->ceiling_of(root.packed));  // no sum: may be INT32_MAX
     }
     if (root.ceiling() <= target) {
         proof.done = true;
         proof.bound = std::max(target, root.packed.score);
         return proof;
     }
-    // The first layers breadth first, whole but for the states the target drops, until there
-    // are enough states for the threads to share out unevenly sized subtrees.
-    std::vector<Node> frontier{root};
-    while (!frontier.empty() && frontier.size() < 256 * static_cast<std::size_t>(threads)) {
-        std::vector<Node> next;
-        for (const Node& n : frontier) {
-            if (n.packed.score > proof.best.score) {
-                proof.best = n.packed;
-            }
-            Node child;
-            for (const Direction d : all_directions) {
-                if (child_of(n, d, target, child)) {
-                    next.push_back(child);
-                }
-            }
-        }
-        proof.states += frontier.size();
-        frontier.swap(next);
-    }
-    std::atomic<std::size_t> taken{0};
-    std::atomic<bool> abort{false};
-    std::vector<Walker> walkers(threads, Walker{target, control, abort});
-    auto work = [&](unsigned t) {
-        for (;;) {
-            const std::size_t i = taken.fetch_add(1);
-            if (i >= frontier.size() || abort.load()) {
-                return;
-            }
-            walkers[t].visit(frontier[i]);
-        }
-    };
-    run_threads(threads, work, &abort);
+    Walk walk{.queue = std::span<const Cell>(start.queue),
+              .table = table,
+              .parts = parts,
+              .first_placed = root.packed.placed,
+              .control = control,
+              .level{target}};
+    walk.tasks.push_back(root);
+    std::vector<Walker> walkers(threads, Walker{walk});
+    run_threads(
+        threads, [&](unsigned t) { walkers[t].serve(); }, &walk.abort);
     for (const Walker& w : walkers) {
         proof.states += w.states;
         if (w.best.score > proof.best.score) {
             proof.best = w.best;
         }
     }
-    proof.done = !abort.load();
+    proof.done = !walk.abort.load();
     proof.bound = std::max(target, proof.best.score);
     return proof;
 }
 
 Descent descend(const GameState& start, std::int32_t from, std::int32_t best, unsigned threads,
-                const Control& control, Clock::time_point until) {
+                const Control& control, Clock::time_point until, ProofTable* table) {
     Descent out;
     const Clock::time_point end = std::min(until, control.deadline);
+    std::unique_ptr<ProofTable> own;
+    if (table == nullptr) {
+        own = std::make_unique<ProofTable>(table_size_for(start));
+        table = own.get();
+    }
     std::int32_t previous = INT32_MIN;
     double previous_cost = 0;
     for (std::int32_t target = std::max(best, from - 10);;) {
         const auto began = Clock::now();
         control.publish_phase(Phase::Proof, static_cast<std::uint32_t>(target));
-        const Proof p = prove_at_most(start, target, threads, control);
+        const Proof p = prove_at_most(start, target, threads, control, table);
         if (p.best.score > out.best.score) {
             out.best = p.best;
         }

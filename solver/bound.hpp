@@ -6,6 +6,7 @@
 
 #include "game/game_state.hpp"
 #include "solver/search.hpp"
+#include "solver/table.hpp"
 
 namespace vantu::solve {
 
@@ -16,19 +17,32 @@ struct Proof {
     std::uint64_t states = 0;
 };
 
-// Follows every game from `start` depth first through make_move, dropping a state as soon as
-// its score plus its ceiling (future_bound) is at most `target`: every game through it scores
-// at most that. The games never dropped are followed to their ends, so when the walk is done no
-// game scores more than the larger of `target` and the best end it reached; and when some game
-// scores more than `target`, the walk reaches the best of them, so the bound is the optimum.
+// The parts of the proof that can be switched off, to measure what each gives; every one is
+// sound on its own, and a proof has them all.
+struct ProofParts {
+    bool table = true;    // learnt ceilings of whole positions (ProofTable)
+    bool tighten = true;  // a child's ceiling of a kind at most its parent's less what it earned
+    bool share = true;    // idle threads take over part of a busy thread's walk to the end
+    bool raise = true;    // once a game beats the target, only better ones are followed
+    bool next = true;     // what the next piece can earn where it can land caps its kind's part
+};
+
+// Follows every game from `start` depth first, dropping a state as soon as its score plus its
+// ceiling (future_bound, or what `table` learnt of its position) is at most `target`: every
+// game through it scores at most that. The games never dropped are followed to their ends, so
+// when the walk is done no game scores more than the larger of `target` and the best end it
+// reached; and when some game scores more than `target`, the walk reaches the best of them, so
+// the bound is the optimum. `table`, when given, keeps what this proof learns for later ones
+// of the same game; without one the proof uses a table of its own.
 Proof prove_at_most(const GameState& start, std::int32_t target, unsigned threads,
-                    const Control& control);
+                    const Control& control, ProofTable* table = nullptr,
+                    const ProofParts& parts = {});
 
 // Proves lower and lower targets, from ten below `from` down to `best` (a score some game
 // reaches), fifty points at a time while a step is cheap beside the time left and ten after.
 // Stops when a proof runs out of time (it proves nothing), when one ends after `until`, or
 // when the bound is the optimum: a proof at `best` done, or one that found a game above its
-// target.
+// target. The proofs share `table` (or one of the descent's own).
 struct Descent {
     std::int32_t bound = INT32_MAX;  // the lowest bound proven
     Packed best{};
@@ -37,6 +51,11 @@ struct Descent {
 Descent descend(
     const GameState& start, std::int32_t from, std::int32_t best, unsigned threads,
     const Control& control,
-    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
+    std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
+    ProofTable* table = nullptr);
+
+// A table sized for proofs from `start`: small for short queues, 64 MB for a whole game (it
+// holds only the positions of the first layers of each proof).
+unsigned table_size_for(const GameState& start);
 
 }  // namespace vantu::solve

@@ -42,25 +42,6 @@ KindGroups live_groups(Bits mine, Bits empty) {
     return out;
 }
 
-// The fewest pieces of its kind that can join the group whose squares are `g` to a group next to
-// `others`: the squares on the shortest path through empty squares from a neighbour of the one
-// to a neighbour of the other (1 when they share an empty neighbour). Squares only ever fill,
-// so paths only get longer. More than `most` counts as never.
-std::int32_t pieces_to_join(Bits g, Bits others, Bits empty, std::int32_t most) {
-    Bits reached = neighbours(g) & empty;
-    for (std::int32_t pieces = 1; pieces <= most; ++pieces) {
-        if ((reached & others) != 0) {
-            return pieces;
-        }
-        const Bits grown = reached | (neighbours(reached) & empty);
-        if (grown == reached) {
-            break;
-        }
-        reached = grown;
-    }
-    return INT32_MAX;
-}
-
 std::array<std::int32_t, 4> counts_of(std::span<const Cell> rest) {
     std::array<std::int32_t, 4> counts{};
     for (const Cell c : rest) {
@@ -71,57 +52,134 @@ std::array<std::int32_t, 4> counts_of(std::span<const Cell> rest) {
 
 }  // namespace
 
-std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) {
+namespace {
+
+// The sum of 10 (q + m) - 9 over the pieces q = first .. last.
+std::int32_t sum_over_pieces(std::int32_t first, std::int32_t last, std::int32_t m) {
+    if (last < first) {
+        return 0;
+    }
+    const std::int32_t count = last - first + 1;
+    return 10 * (count * (first + last) / 2) + (10 * m - 9) * count;
+}
+
+// kind_bound, with the paths between groups or without them; or, when paths count and some
+// ceiling on the part at least as high as kind_bound is found to be at most `enough` on the
+// way, that one.
+//
+// The path from a group to the nearest other one is walked for every group at once, one
+// square further at each piece: piece p learns which groups are p empty squares from another
+// (the fewest pieces of the kind that join them: 1 when two share an empty neighbour; squares
+// only fill, so paths only get longer), and adds 10 n - 9 for its n. After piece p the pieces
+// still to come add at most what they would if every group not yet out of reach could join at
+// once, in closed form: so a part that is already low enough is settled without walking the
+// longer paths.
+std::int32_t part_of(Bits mine, Bits empty, std::int32_t pieces, bool paths, std::int32_t enough,
+                     std::int32_t& first_term) {
     if (pieces == 0) {
+        first_term = 0;
         return 0;
     }
     const KindGroups groups = live_groups(mine, empty);
-    // A piece whose group holds two of these groups has needed, with the earlier pieces of its
-    // kind, a path of its kind between them: it is at least the path's length-th piece.
+    const auto count = static_cast<std::int32_t>(groups.count);
+    const std::int32_t largest = count > 0 ? groups.live[0].size : 0;
+    constexpr std::int32_t never = INT32_MAX;
+    constexpr std::int32_t unknown = INT32_MAX - 1;
+    // When each group can first be joined to another (1 for all without paths), and what the
+    // walk from it has reached; the neighbours of the other groups are where it ends.
     std::array<std::int32_t, board_squares> joinable_at;
-    std::int32_t last_joining = 0;  // from this piece on, every group that can join has done so
-    if (groups.count >= 2 && !paths) {
-        std::fill_n(joinable_at.begin(), groups.count, 1);
-        last_joining = 1;
-    } else if (groups.count >= 2) {
-        std::array<Bits, board_squares> after;  // the neighbours of the groups after each
-        after[groups.count - 1] = 0;
-        for (std::size_t g = groups.count - 1; g > 0; --g) {
-            after[g - 1] = after[g] | neighbours(groups.live[g].squares);
+    std::array<Bits, board_squares> reached;
+    std::array<Bits, board_squares> others;
+    std::int32_t open = 0;      // groups whose walk goes on
+    std::int32_t in_reach = 0;  // squares of the groups not known to be out of reach
+    std::int32_t last_joining = 0;
+    if (count >= 2) {
+        Bits after = 0;
+        for (std::int32_t g = count - 1; g >= 0; --g) {
+            others[static_cast<std::size_t>(g)] = after;
+            after |= neighbours(groups.live[static_cast<std::size_t>(g)].squares);
         }
         Bits before = 0;
         for (std::size_t g = 0; g < groups.count; ++g) {
             const Bits squares = groups.live[g].squares;
-            joinable_at[g] = pieces_to_join(squares, before | after[g], empty, pieces);
-            if (joinable_at[g] != INT32_MAX) {
-                last_joining = std::max(last_joining, joinable_at[g]);
-            }
+            others[g] |= before;
             before |= neighbours(squares);
+            reached[g] = neighbours(squares) & empty;
+            joinable_at[g] = paths ? unknown : 1;
+            in_reach += groups.live[g].size;
         }
+        open = paths ? count : 0;
+        last_joining = paths ? 0 : 1;
     }
-    const std::int32_t largest = groups.count > 0 ? groups.live[0].size : 0;
     std::int32_t total = 0;
     for (std::int32_t piece = 1; piece <= pieces; ++piece) {
+        if (open > 0 && enough > INT32_MIN) {
+            // Every group still in reach joined from this piece on: no lower than the part.
+            const std::int32_t m = std::max(largest, in_reach);
+            if (piece == 1) {
+                first_term = 10 * (1 + m) - 9;
+            }
+            const std::int32_t most = piece > 1 ? total + sum_over_pieces(piece, pieces, m)
+                                                : first_term + sum_over_pieces(2, pieces, m);
+            if (most <= enough) {
+                return most;
+            }
+        }
+        for (std::size_t g = 0; open > 0 && g < groups.count; ++g) {
+            if (joinable_at[g] != unknown) {
+                continue;
+            }
+            if ((reached[g] & others[g]) != 0) {
+                joinable_at[g] = piece;
+                last_joining = piece;
+                --open;
+            } else if (piece == pieces) {
+                joinable_at[g] = never;  // no piece of the kind is left to walk further
+                in_reach -= groups.live[g].size;
+                --open;
+            } else {
+                const Bits grown = reached[g] | (neighbours(reached[g]) & empty);
+                if (grown == reached[g]) {
+                    joinable_at[g] = never;
+                    in_reach -= groups.live[g].size;
+                    --open;
+                }
+                reached[g] = grown;
+            }
+        }
         // Pieces 1 to `piece` of this kind touch at most 3 piece + 1 groups between them.
         std::int32_t joined = 0;
         std::int32_t room = 3 * piece + 1;
-        for (std::size_t g = 0; groups.count >= 2 && g < groups.count && room > 0; ++g) {
+        for (std::size_t g = 0; count >= 2 && g < groups.count && room > 0; ++g) {
             if (joinable_at[g] <= piece) {
                 joined += groups.live[g].size;
                 --room;
             }
         }
         const std::int32_t n = piece + std::max(largest, joined);
+        if (piece == 1) {
+            first_term = 10 * n - 9;
+        }
         total += 10 * n - 9;
-        if (piece >= last_joining && 3 * piece + 1 >= static_cast<std::int32_t>(groups.count)) {
+        if (open == 0 && piece >= last_joining && 3 * piece + 1 >= count) {
             // Nothing joins any more and there is room for every group: each later piece adds
             // one to n. The rest in closed form, since this runs for every state the beams see.
-            const std::int32_t later = pieces - piece;
-            const std::int32_t sum_of_later_pieces = later * (piece + 1 + pieces) / 2;
-            return total + 10 * sum_of_later_pieces + (10 * (n - piece) - 9) * later;
+            return total + sum_over_pieces(piece + 1, pieces, n - piece);
         }
     }
     return total;
+}
+
+}  // namespace
+
+std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) {
+    std::int32_t first_term = 0;
+    return part_of(mine, empty, pieces, paths, INT32_MIN, first_term);
+}
+
+std::int32_t kind_bound_unless(Bits mine, Bits empty, std::int32_t pieces, std::int32_t enough,
+                               std::int32_t& first_term) {
+    return part_of(mine, empty, pieces, true, enough, first_term);
 }
 
 namespace {

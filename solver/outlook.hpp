@@ -40,6 +40,14 @@ std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest);
 // from before: still a ceiling, if a looser one.
 std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths = true);
 
+// kind_bound, or the same without the paths between groups when that looser ceiling is already
+// at most `enough`: for whoever only needs to know whether the part is at most `enough`, at the
+// cost of the looser ceiling alone when it is.
+// The part is a sum of one ceiling for each piece: `first_term` is set to the first piece's, so
+// that whoever learns a lower one for that piece may put it in its place.
+std::int32_t kind_bound_unless(Bits mine, Bits empty, std::int32_t pieces, std::int32_t enough,
+                               std::int32_t& first_term);
+
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.
 float potential(const Packed& p, std::span<const Cell> rest);

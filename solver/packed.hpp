@@ -46,9 +46,16 @@ inline Bits neighbours(Bits squares) {
     return (right | left | (squares << board_columns) | (squares >> board_columns)) & all_squares;
 }
 
+// Counted in the register (the proof counts a group at every state): the build targets every
+// x86-64, so std::popcount calls a library routine for it.
 inline int popcount(Bits b) {
-    return std::popcount(static_cast<std::uint64_t>(b)) +
-           std::popcount(static_cast<std::uint64_t>(b >> 64));
+    const auto count = [](std::uint64_t x) {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+    };
+    return count(static_cast<std::uint64_t>(b)) + count(static_cast<std::uint64_t>(b >> 64));
 }
 
 // The board, cursor and score of `state`; the moves are left empty.

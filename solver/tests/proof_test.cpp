@@ -1,0 +1,291 @@
+// The proof's own parts against the plain rules: the packed placement against make_move, the
+// ceiling's shortcuts against the whole ceiling, and proofs with every part on or off against
+// an exhaustive search, on shortened queues and from positions inside whole games.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/rules.hpp"
+#include "solver/bound.hpp"
+#include "solver/outlook.hpp"
+#include "solver/packed.hpp"
+#include "solver/replay.hpp"
+#include "solver/search.hpp"
+#include "solver/step.hpp"
+#include "solver/table.hpp"
+
+namespace vantu::solve {
+namespace {
+
+GameState shortened(std::size_t pieces) {
+    GameState s = initial_state();
+    s.queue.resize(pieces);
+    return s;
+}
+
+// A game of random moves (each placing a piece where one can) for `placed` pieces.
+GameState random_game(std::mt19937& random, std::size_t placed) {
+    GameState s = initial_state();
+    const std::size_t whole = s.queue.size();
+    for (int tries = 0; whole - s.queue.size() < placed && tries < 1000; ++tries) {
+        s = make_move(all_directions[random() % 4], s).state;
+    }
+    return s;
+}
+
+// Every game from `s` with make_move alone: the best final score.
+std::int32_t exhaustive_best(const GameState& s) {
+    std::int32_t best = s.score;
+    for (const Direction d : all_directions) {
+        const MoveResult r = make_move(d, s);
+        if (r.state.queue.size() != s.queue.size()) {
+            best = std::max(best, exhaustive_best(r.state));
+        }
+    }
+    return best;
+}
+
+// Every state of the games from `s`, its packed twin stepped with place beside make_move.
+std::size_t compare_steps(const GameState& s, const Packed& p, std::size_t depth) {
+    std::size_t failures = 0;
+    for (const Direction d : all_directions) {
+        const MoveResult r = make_move(d, s);
+        Packed next{};
+        const bool placed = !s.queue.empty() && place(p, d, s.queue.front(), next);
+        const bool moved = r.state.queue.size() != s.queue.size();
+        if (placed != moved) {
+            ++failures;
+            continue;
+        }
+        if (!moved) {
+            continue;
+        }
+        const Packed whole = after_placement(p, d, r.state);
+        if (!same_position(next, whole) || next.score != whole.score || next.moves != whole.moves ||
+            next.placed != whole.placed) {
+            ++failures;
+        } else if (depth > 1) {
+            failures += compare_steps(r.state, next, depth - 1);
+        }
+    }
+    return failures;
+}
+
+TEST(PackedStep, PlacesAsMakeMoveDoesMoveByMove) {
+    // Every game of the first eight pieces, and the next five moves of every way on from
+    // random points of random games (full rows and columns, edges, the jumps over long runs).
+    const GameState start = initial_state();
+    EXPECT_EQ(compare_steps(start, pack(start), 8), 0u);
+    const std::uint32_t seed = 21;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int game = 0; game < 40; ++game) {
+        const GameState s = random_game(random, 5 + random() % 34);
+        EXPECT_EQ(compare_steps(s, pack(s), 5), 0u) << "game " << game;
+    }
+}
+
+TEST(Ceiling, ShortcutsNeverFallBelowTheWholeCeiling) {
+    // A part worked out only as far as the level needs is the whole part, or a higher ceiling
+    // that is at most the level; the first piece's term is one a sum of terms can give up.
+    const std::uint32_t seed = 7;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int game = 0; game < 60; ++game) {
+        const GameState s = random_game(random, 4 + random() % 30);
+        const Packed p = pack(s);
+        const Bits empty = ~occupied(p) & all_squares;
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (const std::int32_t pieces : {1, 3, 6, 10}) {
+                const std::int32_t whole = kind_bound(p.kinds[k], empty, pieces);
+                std::int32_t first = 0;
+                EXPECT_EQ(kind_bound_unless(p.kinds[k], empty, pieces, INT32_MIN, first), whole);
+                EXPECT_GE(first, 1);
+                EXPECT_LE(first, whole);
+                for (const std::int32_t enough : {whole - 200, whole - 40, whole, whole + 100}) {
+                    const std::int32_t part =
+                        kind_bound_unless(p.kinds[k], empty, pieces, enough, first);
+                    EXPECT_TRUE(part == whole || (part > whole && part <= enough))
+                        << "game " << game << " kind " << k << " pieces " << pieces << " enough "
+                        << enough << ": " << part << " against " << whole;
+                }
+            }
+        }
+    }
+}
+
+// Every part of the proof off in turn, all on, and all off (the plain walk).
+std::vector<std::pair<std::string, ProofParts>> every_parts() {
+    std::vector<std::pair<std::string, ProofParts>> out{{"all", {}}};
+    out.push_back({"no table", {.table = false}});
+    out.push_back({"no tightening", {.tighten = false}});
+    out.push_back({"no sharing", {.share = false}});
+    out.push_back({"no raising", {.raise = false}});
+    out.push_back({"no next piece", {.next = false}});
+    out.push_back(
+        {"none",
+         {.table = false, .tighten = false, .share = false, .raise = false, .next = false}});
+    return out;
+}
+
+// The proofs from `start` at targets around its exhaustive optimum, with every set of parts.
+void expect_proofs_agree(const GameState& start, std::int32_t optimum, const std::string& where) {
+    for (const auto& [name, parts] : every_parts()) {
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(where + ", " + name + ", " + std::to_string(threads) + " threads");
+            // Just below the optimum the walk must reach the best game: any unsound drop on
+            // its way, by a single point, loses it.
+            for (const std::int32_t target : {optimum - 1, optimum - 30}) {
+                const Proof found = prove_at_most(start, target, threads, {}, nullptr, parts);
+                EXPECT_TRUE(found.done);
+                EXPECT_EQ(found.bound, optimum);
+                EXPECT_EQ(found.best.score, optimum);
+                EXPECT_EQ(replay(start, moves_of(found.best)).state.score, optimum);
+            }
+            const Proof proven = prove_at_most(start, optimum, threads, {}, nullptr, parts);
+            EXPECT_TRUE(proven.done);
+            EXPECT_EQ(proven.bound, optimum);
+            EXPECT_LE(proven.best.score, optimum);
+        }
+    }
+}
+
+TEST(Proof, AgreesWithTheExhaustiveOptimumOnShortQueues) {
+    for (const std::size_t pieces : {6u, 9u, 12u}) {
+        const GameState start = shortened(pieces);
+        expect_proofs_agree(start, exhaustive_best(start),
+                            "first " + std::to_string(pieces) + " pieces");
+    }
+}
+
+TEST(Proof, AgreesWithTheExhaustiveOptimumInsideWholeGames) {
+    // Late positions, where groups lie far apart and squares run out, with the queue's last
+    // pieces; and middle ones with the next eight pieces.
+    const std::uint32_t seed = 5;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int game = 0; game < 12; ++game) {
+        GameState s = random_game(random, game % 2 == 0 ? 31 : 12 + random() % 14);
+        s.queue.resize(std::min<std::size_t>(s.queue.size(), 8));
+        expect_proofs_agree(s, exhaustive_best(s), "game " + std::to_string(game));
+    }
+}
+
+TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
+    // Too long for the exhaustive search: every part on against every part off, which walks
+    // the states the plain depth-first proof walks.
+    const ProofParts plain{
+        .table = false, .tighten = false, .share = false, .raise = false, .next = false};
+    for (const std::size_t pieces : {16u, 21u, 26u}) {
+        SCOPED_TRACE("first " + std::to_string(pieces) + " pieces");
+        const GameState start = shortened(pieces);
+        // Just below a good game's score, which a narrow beam finds.
+        const std::int32_t target = search(start, {.width = 2000, .threads = 4}, {}).best.score - 1;
+        const Proof slow = prove_at_most(start, target, 4, {}, nullptr, plain);
+        ASSERT_TRUE(slow.done);
+        const Proof fast = prove_at_most(start, target, 4, {});
+        EXPECT_TRUE(fast.done);
+        EXPECT_EQ(fast.best.score, slow.best.score);
+        EXPECT_EQ(fast.bound, slow.bound);
+        EXPECT_LE(fast.states, slow.states);
+        EXPECT_EQ(replay(start, moves_of(fast.best)).state.score, fast.best.score);
+    }
+}
+
+TEST(ProofTable, ServesOnlyTheGameItLearntFrom) {
+    const GameState start = initial_state();
+    const GameState later = make_move(Direction::Right, start).state;
+    // Two slots: every position looks in the same ones, so only whole keys tell them apart.
+    ProofTable table(1);
+    table.prepare(start);
+    const Packed p = pack(later);
+    EXPECT_EQ(table.ceiling_of(p), INT32_MAX);
+    table.learn(p, 500, 100);
+    table.learn(p, 700, 100);  // the lower of two ceilings stays
+    EXPECT_EQ(table.ceiling_of(p), 500);
+    Packed other = p;
+    other.cursor = static_cast<std::uint8_t>(other.cursor + 1);
+    EXPECT_EQ(table.ceiling_of(other), INT32_MAX);
+    Packed swapped = p;  // the same squares taken, the cursor's piece of another kind
+    const Bits at = one_bit << p.cursor;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if ((p.kinds[k] & at) != 0) {
+            swapped.kinds[k] &= ~at;
+            swapped.kinds[(k + 1) & 3] |= at;
+        }
+    }
+    EXPECT_EQ(table.ceiling_of(swapped), INT32_MAX);
+    // The same game from a later position, or from the start again: kept.
+    table.prepare(later);
+    EXPECT_EQ(table.ceiling_of(p), 500);
+    table.prepare(start);
+    EXPECT_EQ(table.ceiling_of(p), 500);
+    // The same board with a shortened queue is another game: forgotten.
+    table.prepare(shortened(20));
+    EXPECT_EQ(table.ceiling_of(p), INT32_MAX);
+}
+
+// How many of the positions up to `depth` moves on from `s` the table holds a ceiling for that
+// falls below the best the games from them earn.
+std::size_t wrong_lessons(const ProofTable& table, const GameState& s, int depth,
+                          std::size_t& learnt) {
+    std::size_t wrong = 0;
+    const std::int32_t ceiling = table.ceiling_of(pack(s));
+    if (ceiling != INT32_MAX) {
+        ++learnt;
+        wrong += ceiling < exhaustive_best(s) - s.score ? 1u : 0u;
+    }
+    for (const Direction d : all_directions) {
+        const MoveResult r = make_move(d, s);
+        if (depth > 0 && r.state.queue.size() != s.queue.size()) {
+            wrong += wrong_lessons(table, r.state, depth - 1, learnt);
+        }
+    }
+    return wrong;
+}
+
+TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
+    // A review's proofs: one from each position of a game, nearest the end first and the
+    // start last, all with one table, against proofs with none; then every ceiling the table
+    // learnt near the game's positions against the exhaustive search. Three random games.
+    const std::uint32_t seed = 4;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::size_t learnt = 0;
+    std::size_t wrong = 0;
+    for (int game = 0; game < 3; ++game) {
+        GameState s = shortened(12);
+        std::vector<GameState> positions{s};
+        while (!s.queue.empty()) {
+            const MoveResult r = make_move(all_directions[random() % 4], s);
+            if (r.state.queue.size() != s.queue.size()) {
+                s = r.state;
+                positions.push_back(s);
+            }
+        }
+        ProofTable table(table_size_for(positions.front()));
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+            const std::int32_t optimum = exhaustive_best(*it);
+            for (const std::int32_t target : {optimum - 1, optimum}) {
+                // One thread each, so that the same walk is done in the same order.
+                const Proof shared = prove_at_most(*it, target, 1, {}, &table);
+                const Proof alone = prove_at_most(*it, target, 1, {}, nullptr, {.table = false});
+                EXPECT_TRUE(shared.done);
+                EXPECT_EQ(shared.bound, optimum) << "game " << game;
+                EXPECT_EQ(alone.bound, optimum) << "game " << game;
+                EXPECT_LE(shared.states, alone.states) << "game " << game;
+            }
+        }
+        for (std::size_t i = 0; i < 9; ++i) {
+            wrong += wrong_lessons(table, positions[i], 2, learnt);
+        }
+    }
+    EXPECT_GE(learnt, 3u);
+    EXPECT_EQ(wrong, 0u) << "of " << learnt;
+}
+
+}  // namespace
+}  // namespace vantu::solve
