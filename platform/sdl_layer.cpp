@@ -2,12 +2,17 @@
 #include "platform/sdl_layer.hpp"
 
 #include <SDL.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "platform/display_check.hpp"
 #include "platform/event_wait.hpp"
 
 namespace vantu {
@@ -66,6 +71,25 @@ void set_sdl_defaults() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
+// SDL_VIDEODRIVER as SDL reads it: a comma-separated list of names, in any case.
+bool asked_for(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");  // SDL's own variable
+    if (asked == nullptr) {
+        return false;
+    }
+    const std::string_view list = asked;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string_view entry = list.substr(start, end - start);
+        if (entry.size() == std::strlen(name) &&
+            strncasecmp(entry.data(), name, entry.size()) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 // Without a display SDL may fall back to a video driver that draws into memory only: it starts,
 // and the game would run unseen for ever. Such a driver counts as a failed start unless the
 // environment asked SDL for it by name (as the tests do with "dummy").
@@ -75,27 +99,77 @@ bool shows_nothing_unasked() {
         return false;
     }
     const bool invisible = std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
-    const char* asked = std::getenv("SDL_VIDEODRIVER");  // SDL's own variable
-    return invisible && (asked == nullptr || std::strcmp(asked, name) != 0);
+    return invisible && !asked_for(name);
+}
+
+void say_unable(const std::string& reason) {
+    std::printf("Unable to initialize SDL. (%s)\n", reason.c_str());
+}
+
+// SDL's own error, or a word that it gave none.
+std::string sdl_reason() {
+    const std::string error = SDL_GetError();
+    return error.empty() ? "SDL gave no reason" : error;
+}
+
+// The sound driver alone cannot start: the only part of SDL the game could do without.
+bool sound_alone_fails() {
+    const bool fails = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE) < 0;
+    SDL_Quit();
+    return fails;
+}
+
+// A game that plays no sound needs no sound driver: when SDL cannot start only because of the
+// player's sound setting (a sound server that is not running, a name SDL does not know), it is
+// started once more without sound. Any other failure is reported as it is.
+bool start_sdl() {
+    if (SDL_Init(init_flags) >= 0) {
+        return true;
+    }
+    std::string reason = sdl_reason();
+    SDL_Quit();
+    if (sound_alone_fails()) {
+        if (SDL_Init(init_flags & ~Uint32{SDL_INIT_AUDIO}) >= 0) {
+            return true;
+        }
+        reason = sdl_reason();
+        SDL_Quit();
+    }
+    say_unable(reason);
+    // What was printed stays SDL's error, whatever the tries after it left there.
+    SDL_SetError("%s", reason.c_str());
+    return false;
 }
 
 }  // namespace
 
 std::int32_t ml_init() {
     set_sdl_defaults();
-    if (SDL_Init(init_flags) < 0) {
-        std::printf("Unable to initialize SDL. (%s)\n", SDL_GetError());
+    if (!start_sdl()) {
         return 0;
     }
     if (shows_nothing_unasked()) {
+        // Asked while SDL still holds what it opened, so a lack of descriptors shows as it did
+        // to SDL.
+        const DisplayCheck display = check_display();
         // Nothing of SDL is left running while the notice waits.
         SDL_Quit();
-        std::printf(
-            "Unable to initialize SDL. (no display: the game needs a graphical "
-            "desktop, and SDL found none to open its window on)\n");
+        if (display.reachable || !display.reason.empty()) {
+            say_unable(display.reason.empty() ? sdl_reason() : display.reason);
+        } else {
+            say_unable(
+                "no display: the game needs a graphical desktop, and SDL found none to open "
+                "its window on");
+        }
         return 0;
     }
     return 1;
+}
+
+void ml_screen_failed() {
+    say_unable(sdl_reason());
+    // As after a failed start: nothing of SDL is left running while the notice waits.
+    SDL_Quit();
 }
 
 Surface ml_makescreen(std::int32_t width, std::int32_t height) {
