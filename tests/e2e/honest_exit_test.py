@@ -175,5 +175,78 @@ class NoticeEndsWithTheGame(GameRun):
         self.assert_notice_gone(dialog)
 
 
+class SignalAtAnyMoment(GameRun):
+    """SIGTERM sent at every moment of a failed start, from the exec to a notice long on screen:
+    the game must end each time, and take its notice with it."""
+
+    DELIVERIES = 500
+    IN_FLIGHT = 8
+    # From the signal to the game's end, on a loaded machine; a survivor waits on its notice.
+    DEADLINE = 20.0
+
+    def setUp(self):
+        super().setUp()
+        # An ignored SIGTERM would be kept by the game, rightly; this test sends it to be heard.
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        self.x = XServer(env=self.env)
+        self.addCleanup(self.x.stop)
+        self.game_env = self.x.env(SDL_VIDEODRIVER="nonexistent")
+
+    def start(self):
+        return subprocess.Popen([GAME], cwd=self.work, env=self.game_env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def time_to_notice(self):
+        """Seconds from the exec to the notice on screen, as this machine gives it now."""
+        game = self.start()
+        started = time.monotonic()
+        try:
+            if self.x.wait_window("message", lambda: game.poll() is None, WAIT) is None:
+                self.fail(f"the notice never showed; status {game.poll()}; {self.x.health()}")
+            return time.monotonic() - started
+        finally:
+            game.kill()
+            game.wait()
+
+    def test_sigterm_at_any_moment_of_the_start_ends_the_game_and_its_notice(self):
+        # The sweep reaches half as far again as the notice took to show, so its last deliveries
+        # find the notice up even when the machine slows down meanwhile.
+        reach = 1.5 * max(self.time_to_notice() for _ in range(3))
+        delays = [reach * k / (self.DELIVERIES - 1) for k in range(self.DELIVERIES)]
+        statuses, survivors = {}, []
+        pending = list(reversed(delays))
+        running = []  # (process, delay, when the signal is due, when it was sent)
+        while pending or running:
+            while pending and len(running) < self.IN_FLIGHT:
+                delay = pending.pop()
+                game = self.start()
+                running.append([game, delay, time.monotonic() + delay, None])
+            now = time.monotonic()
+            for entry in list(running):
+                game, delay, due, sent = entry
+                if sent is None and now >= due:
+                    game.send_signal(signal.SIGTERM)
+                    entry[3] = sent = time.monotonic()
+                status = game.poll()
+                if status is not None:
+                    statuses[status] = statuses.get(status, 0) + 1
+                    running.remove(entry)
+                elif sent is not None and now - sent > self.DEADLINE:
+                    survivors.append(f"{1000 * delay:.0f} ms")
+                    game.kill()
+                    game.wait()
+                    running.remove(entry)
+            time.sleep(0.001)
+        print(f"{self.DELIVERIES} deliveries over {1000 * reach:.0f} ms: statuses {statuses}",
+              flush=True)
+        self.assertEqual(survivors, [], f"games still running {self.DEADLINE:.0f} s after "
+                                        f"SIGTERM at these delays; statuses {statuses}")
+        # Ended before any handler was set, or through the notice and the report; nothing else.
+        self.assertLessEqual(set(statuses), {-signal.SIGTERM, 1}, statuses)
+        self.assertTrue(wait_until(lambda: self.x.find_window("message") is None),
+                        "a notice outlived its game")
+
+
 if __name__ == "__main__":
     unittest.main()
