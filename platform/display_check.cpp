@@ -19,22 +19,23 @@ bool nobody_there(int error) {
 
 }  // namespace
 
-DisplayCheck check_display() {
+std::optional<std::string> why_no_window_on_display() {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0') {
-        return {};
+        return std::nullopt;
     }
     errno = 0;
     Display* display = XOpenDisplay(name);
     const int error = errno;
     if (display != nullptr) {
         XCloseDisplay(display);
-        return {true, ""};
+        return std::string("the display ") + name +
+               " answers, but SDL could not open its window there";
     }
     if (nobody_there(error)) {
-        return {};
+        return std::nullopt;
     }
-    return {false, std::string("cannot reach the display ") + name + ": " + std::strerror(error)};
+    return std::string("cannot reach the display ") + name + ": " + std::strerror(error);
 }
 
 }  // namespace vantu

@@ -1,20 +1,15 @@
 // Whether the X display the environment names is there: the reason a start without a window got.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vantu {
 
-struct DisplayCheck {
-    // An X server answered on DISPLAY.
-    bool reachable = false;
-    // Why the display could not be reached, when it is not simply that nobody serves it (too
-    // few file descriptors, no memory, ...); empty otherwise.
-    std::string reason;
-};
-
-// Connects to the display DISPLAY names, and leaves again at once. No display named, or one
-// nobody answers on, is unreachable with no reason.
-DisplayCheck check_display();
+// For a start that found no display to open a window on: nothing when there is none (DISPLAY
+// names none, or nobody answers on it), else why the display named could not be used: it
+// answers, or it could not be reached for a cause of the game's own (too few file descriptors,
+// no memory). Connects to the display and leaves again at once.
+std::optional<std::string> why_no_window_on_display();
 
 }  // namespace vantu

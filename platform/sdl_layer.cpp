@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -112,31 +113,29 @@ std::string sdl_reason() {
     return error.empty() ? "SDL gave no reason" : error;
 }
 
-// The sound driver alone cannot start: the only part of SDL the game could do without.
-bool sound_alone_fails() {
-    const bool fails = SDL_Init(SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE) < 0;
+// Everything of SDL shut down, also after a failed start: SDL_Quit alone then leaves SDL 1.2 over
+// SDL 2 believing some of it started, and a second start returns at once without starting it.
+void stop_sdl() {
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING);
     SDL_Quit();
-    return fails;
 }
 
-// A game that plays no sound needs no sound driver: when SDL cannot start only because of the
-// player's sound setting (a sound server that is not running, a name SDL does not know), it is
-// started once more without sound. Any other failure is reported as it is.
+// A game that plays no sound needs no sound driver: when SDL cannot start, it is started once more
+// without sound. If that starts, the sound driver was all that failed (a sound server that is
+// not running, a name SDL does not know) and the game goes on silent; if not, the first failure
+// is reported, as SDL gave it for the game's own flags.
 bool start_sdl() {
     if (SDL_Init(init_flags) >= 0) {
         return true;
     }
-    std::string reason = sdl_reason();
-    SDL_Quit();
-    if (sound_alone_fails()) {
-        if (SDL_Init(init_flags & ~Uint32{SDL_INIT_AUDIO}) >= 0) {
-            return true;
-        }
-        reason = sdl_reason();
-        SDL_Quit();
+    const std::string reason = sdl_reason();
+    stop_sdl();
+    if (SDL_Init(init_flags & ~Uint32{SDL_INIT_AUDIO}) >= 0) {
+        return true;
     }
+    stop_sdl();
     say_unable(reason);
-    // What was printed stays SDL's error, whatever the tries after it left there.
+    // What was printed stays SDL's error, whatever the second start left there.
     SDL_SetError("%s", reason.c_str());
     return false;
 }
@@ -151,16 +150,12 @@ std::int32_t ml_init() {
     if (shows_nothing_unasked()) {
         // Asked while SDL still holds what it opened, so a lack of descriptors shows as it did
         // to SDL.
-        const DisplayCheck display = check_display();
+        const std::optional<std::string> why = why_no_window_on_display();
         // Nothing of SDL is left running while the notice waits.
         SDL_Quit();
-        if (display.reachable || !display.reason.empty()) {
-            say_unable(display.reason.empty() ? sdl_reason() : display.reason);
-        } else {
-            say_unable(
-                "no display: the game needs a graphical desktop, and SDL found none to open "
-                "its window on");
-        }
+        say_unable(why.value_or(
+            "no display: the game needs a graphical desktop, and SDL found none to open its "
+            "window on"));
         return 0;
     }
     return 1;
