@@ -45,17 +45,19 @@ void hold_back_broken_pipe_signal() {
     pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
 }
 
+constexpr int ending_signal_numbers[] = {SIGTERM, SIGINT, SIGHUP};
+
 // The signals that ask the game to end. While SDL starts it sets handlers of its own for some of
-// them, which turn one into a quit event for the loop; when the start then fails, SDL takes its
-// handlers away again and the signal is lost with its event, leaving the game behind its notice.
-// So they are held back on every thread from the first line until the loop runs, or until a
-// failed start has SDL shut down again: then one that came meanwhile is delivered as usual.
+// them, which turn one into a quit event for the loop; when the start then fails, nobody reads
+// that event, and the signal is lost, leaving the game behind its notice. So they are held back
+// on every thread from the first line until the loop runs, or until a failed start has given
+// them their own action back: then one that came meanwhile is delivered as usual.
 class EndingSignals {
   public:
     EndingSignals() {
         sigset_t ending;
         sigemptyset(&ending);
-        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int signal_number : ending_signal_numbers) {
             sigaddset(&ending, signal_number);
         }
         // Before SDL starts a thread, so that every thread holds them back too.
@@ -67,8 +69,23 @@ class EndingSignals {
     sigset_t previous_{};
 };
 
+// A handler SDL left behind would turn an ending signal into an event for a loop that never
+// runs: each signal the game was not told to ignore gets its default action back.
+void take_back_ending_signals() {
+    for (const int signal_number : ending_signal_numbers) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            struct sigaction plain {};
+            plain.sa_handler = SIG_DFL;
+            sigemptyset(&plain.sa_mask);
+            sigaction(signal_number, &plain, nullptr);
+        }
+    }
+}
+
 // SDL could not start, or could not give us a window: nothing can be shown in the game itself.
 [[noreturn]] void sdl_failed(const EndingSignals& ending_signals) {
+    take_back_ending_signals();
     ending_signals.let_in();
     std::fflush(stdout);
     vantu::messagebox("SDL failed to initialize.");

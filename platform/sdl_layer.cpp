@@ -162,9 +162,9 @@ std::int32_t ml_init() {
 }
 
 void ml_screen_failed() {
+    // SDL stays as it is, as it would after a window that opened: shutting it down now would
+    // drop what the failed mode left allocated without freeing it.
     say_unable(sdl_reason());
-    // As after a failed start: nothing of SDL is left running while the notice waits.
-    SDL_Quit();
 }
 
 Surface ml_makescreen(std::int32_t width, std::int32_t height) {

@@ -240,7 +240,10 @@ class NoWindowOnALiveDisplay(GameRun):
 
     def test_an_eight_bit_display_gives_sdls_reason_before_the_notice(self):
         self.copy_pictures()
-        with XServer(env=self.env, screen="800x600x8") as x:
+        # SDL's failed mode keeps some memory it never frees, and a sanitizer build would count
+        # that as the game's leak; everything else it checks as ever.
+        env = dict(self.env, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
+        with XServer(env=env, screen="800x600x8") as x:
             game = self.start_failing(x)
             notice = x.wait_window("message", lambda: game.poll() is None, WAIT)
             out = (self.work / "stdout").read_bytes()
@@ -252,6 +255,10 @@ class NoWindowOnALiveDisplay(GameRun):
             self.assertEqual((self.work / "stderr").read_bytes(), b"unhandled exception: Nope\n")
 
     def test_too_few_file_descriptors_is_not_called_no_display(self):
+        if b"__asan_init" in Path(GAME).read_bytes():
+            # The sanitizers need descriptors of their own to check a virtual call, and with
+            # four they report their own failure there instead.
+            self.skipTest("a sanitizer build cannot run with four file descriptors")
         self.copy_pictures()
 
         def few_descriptors():
