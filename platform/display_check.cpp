@@ -11,10 +11,11 @@ namespace vantu {
 
 namespace {
 
-// What a failed connection says when nobody serves the display, or its name leads nowhere.
-bool nobody_there(int error) {
-    return error == 0 || error == ENOENT || error == ECONNREFUSED || error == EHOSTUNREACH ||
-           error == ENETUNREACH || error == ETIMEDOUT;
+// A failed connection whose cause is the game's own: it ran out of descriptors or memory. Xlib
+// leaves errno as the last of its tries left it, so anything else (no socket, a refusal, a
+// retry's EAGAIN) means nobody serves the display.
+bool out_of_resources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ std::optional<std::string> why_no_window_on_display() {
         return std::string("the display ") + name +
                " answers, but SDL could not open its window there";
     }
-    if (nobody_there(error)) {
+    if (!out_of_resources(error)) {
         return std::nullopt;
     }
     return std::string("cannot reach the display ") + name + ": " + std::strerror(error);
