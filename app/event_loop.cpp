@@ -10,11 +10,15 @@
 #include "failure/failure.hpp"
 #include "game/rules.hpp"
 #include "platform/event_wait.hpp"
+#include "platform/key_release.hpp"
 #include "render/draw.hpp"
 
 namespace vantu {
 
 namespace {
+
+// How long the game waits, once Q has ended the loop, for Q to be let go before it closes.
+constexpr std::int32_t quit_key_release_ms = 1000;
 
 Change restarted(const GameState& initial) {
     return {LoopState{initial, {}}};
@@ -112,6 +116,8 @@ void run_event_loop(const GameState& initial, DrawContext& context, const KeyTab
         // An error from SDL's queue is not an event: wait again.
         if (ml_waitevent(record.get()) != 0 &&
             !handle_event(translate_record(record.get(), keys), loop, initial, context)) {
+            // The record still holds what ended the loop; for Q, its release is awaited.
+            ml_await_key_release(record.get(), quit_key_release_ms);
             return;
         }
     }

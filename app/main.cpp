@@ -1,4 +1,9 @@
 // Start-up: build the tables, open the window, load the pictures, start the clock and play.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -20,8 +25,68 @@ constexpr std::int32_t screen_width = 640;
 constexpr std::int32_t screen_height = 480;
 constexpr std::int32_t clock_period_ms = 250;
 
+// A standard stream that was closed is opened on /dev/null, so that nothing the game or SDL opens
+// takes its number and gets the lines meant for it (a window's connection, a picture file).
+void open_missing_standard_streams() {
+    for (const int fd : {0, 1, 2}) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            static_cast<void>(open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY));
+        }
+    }
+}
+
+// A standard stream that nobody reads any more must not end the game by SIGPIPE before it has
+// reported and exited with its own status: a write there fails instead. Held back here, before
+// SDL starts a thread, so that every thread of the game holds it back too.
+void hold_back_broken_pipe_signal() {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+}
+
+constexpr int ending_signal_numbers[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The signals that ask the game to end. While SDL starts it sets handlers of its own for some of
+// them, which turn one into a quit event for the loop; when the start then fails, nobody reads
+// that event, and the signal is lost, leaving the game behind its notice. So they are held back
+// on every thread from the first line until the loop runs, or until a failed start has given
+// them their own action back: then one that came meanwhile is delivered as usual.
+class EndingSignals {
+  public:
+    EndingSignals() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal_number : ending_signal_numbers) {
+            sigaddset(&ending, signal_number);
+        }
+        // Before SDL starts a thread, so that every thread holds them back too.
+        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+    }
+    void let_in() const { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+  private:
+    sigset_t previous_{};
+};
+
+// A handler SDL left behind would turn an ending signal into an event for a loop that never
+// runs: each signal the game was not told to ignore gets its default action back.
+void take_back_ending_signals() {
+    for (const int signal_number : ending_signal_numbers) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            struct sigaction plain {};
+            plain.sa_handler = SIG_DFL;
+            sigemptyset(&plain.sa_mask);
+            sigaction(signal_number, &plain, nullptr);
+        }
+    }
+}
+
 // SDL could not start, or could not give us a window: nothing can be shown in the game itself.
-[[noreturn]] void sdl_failed() {
+[[noreturn]] void sdl_failed(const EndingSignals& ending_signals) {
+    take_back_ending_signals();
+    ending_signals.let_in();
     std::fflush(stdout);
     vantu::messagebox("SDL failed to initialize.");
     vantu::report_failure(std::make_exception_ptr(vantu::Nope{}));
@@ -48,18 +113,19 @@ void load_and_draw(Started& started, vantu::Surface screen, const vantu::CharCla
     redraw({}, started.initial, context);
 }
 
-[[noreturn]] void start_and_play() {
+[[noreturn]] void start_and_play(const EndingSignals& ending_signals) {
     using namespace vantu;
     const CharClass ppm_separators = charspec(" \t\n\r\v");
     const KeyTable keys = key_table();
     const int cursor_visible = 1;
 
     if (ml_init() == 0) {
-        sdl_failed();
+        sdl_failed(ending_signals);
     }
     const Surface screen = ml_makescreen(screen_width, screen_height);
     if (screen == nullptr) {
-        sdl_failed();
+        ml_screen_failed();
+        sdl_failed(ending_signals);
     }
 
     Started started{};
@@ -69,14 +135,18 @@ void load_and_draw(Started& started, vantu::Surface screen, const vantu::CharCla
         report_failure(std::current_exception());
     }
 
+    ending_signals.let_in();
     play(started.initial, started.context, keys);
 }
 
 }  // namespace
 
 int main() {
+    open_missing_standard_streams();
+    hold_back_broken_pipe_signal();
+    const EndingSignals ending_signals;
     try {
-        start_and_play();
+        start_and_play(ending_signals);
     } catch (...) {
         vantu::report_failure(std::current_exception());
     }

@@ -66,9 +66,71 @@ class PassingOn {
     }
     bool interrupted() const { return arrived_signal.load() != 0; }
 
+    // In the child between fork and exec: the signals this object passes on get their default
+    // action back (an inherited ignore was never replaced, so it stays), so that one arriving
+    // before exec ends the child instead of being passed on by nobody. Async-signal-safe.
+    void undo_in_child() const {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        for (std::size_t k = 0; k < std::size(passed_on); ++k) {
+            if (installed_[k]) {
+                ::sigaction(passed_on[k], &plain, nullptr);
+            }
+        }
+    }
+
   private:
     struct sigaction previous_[std::size(passed_on)]{};
     bool installed_[std::size(passed_on)]{};
+};
+
+// The termination signals held back on this thread while it lives, so that none is taken here
+// between fork and the moment the child is known (another thread may still take one and pass it
+// on, which the order in run_dialog allows for). The child is born with them held back too.
+class HoldingBack {
+  public:
+    HoldingBack() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal_number : passed_on) {
+            sigaddset(&held, signal_number);
+        }
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    HoldingBack(const HoldingBack&) = delete;
+    HoldingBack& operator=(const HoldingBack&) = delete;
+    ~HoldingBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+  private:
+    sigset_t previous_{};
+};
+
+// While it lives the game can wait for its child even when it was started with SIGCHLD ignored,
+// under which the system reaps children itself and a wait finds none. The child gets the
+// inherited action back.
+class ChildrenKept {
+  public:
+    ChildrenKept() {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        changed_ = ::sigaction(SIGCHLD, nullptr, &previous_) == 0 &&
+                   previous_.sa_handler == SIG_IGN && ::sigaction(SIGCHLD, &plain, nullptr) == 0;
+    }
+    ChildrenKept(const ChildrenKept&) = delete;
+    ChildrenKept& operator=(const ChildrenKept&) = delete;
+    ~ChildrenKept() { give_back(); }
+    // Async-signal-safe, for the child between fork and exec too.
+    void give_back() const {
+        if (changed_) {
+            ::sigaction(SIGCHLD, &previous_, nullptr);
+        }
+    }
+
+  private:
+    struct sigaction previous_ {};
+    bool changed_ = false;
 };
 
 bool has_display() {
@@ -106,12 +168,16 @@ std::vector<std::string> exec_candidates(const std::string& program) {
 // `report` when no candidate could be run.
 [[noreturn]] void become_dialog(pid_t game, const std::vector<char*>& argv,
                                 const std::vector<const char*>& candidates, int null_in,
-                                int null_out, int report) {
+                                int null_out, int report, const PassingOn& passing_on,
+                                const ChildrenKept& children_kept) {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != game) {
         ::_exit(127);  // the game died before the line above took effect
     }
+    // Only with the game's handlers gone may the signals held back since fork arrive.
+    passing_on.undo_in_child();
+    children_kept.give_back();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -171,19 +237,27 @@ Outcome run_dialog(const std::vector<std::string>& command) {
     Outcome outcome = Outcome::NotStarted;
     if (ready) {
         const PassingOn passing_on;
+        const ChildrenKept children_kept;
         const pid_t game = ::getpid();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            become_dialog(game, argv, candidates, null_in, null_out, report[1]);
-        }
+        pid_t child = -1;
+        {
+            const HoldingBack holding_back;
+            child = ::fork();
+            if (child == 0) {
+                become_dialog(game, argv, candidates, null_in, null_out, report[1], passing_on,
+                              children_kept);
+            }
+            if (child > 0) {
+                ::setpgid(child, child);  // as the child does, whichever runs first
+                waited_dialog.store(child);
+                if (const int early = arrived_signal.load(); early != 0) {
+                    ::kill(child, early);
+                }
+            }
+        }  // a signal held back on this thread reaches the handler now, which passes it on
         ::close(report[1]);
         report[1] = -1;
         if (child > 0) {
-            ::setpgid(child, child);  // as the child does, whichever runs first
-            waited_dialog.store(child);
-            if (const int early = arrived_signal.load(); early != 0) {
-                ::kill(child, early);
-            }
             // A successful exec closes the report unwritten.
             char not_started = 0;
             ssize_t got = 0;

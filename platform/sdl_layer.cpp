@@ -3,14 +3,21 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/display_check.hpp"
 
 namespace vantu {
 
@@ -101,6 +108,25 @@ void set_sdl_defaults() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
+// SDL_VIDEODRIVER as SDL reads it: a comma-separated list of names, in any case.
+bool asked_for(const char* name) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");  // SDL's own variable
+    if (asked == nullptr) {
+        return false;
+    }
+    const std::string_view list = asked;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string_view entry = list.substr(start, end - start);
+        if (entry.size() == std::strlen(name) &&
+            strncasecmp(entry.data(), name, entry.size()) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 // Without a display SDL may fall back to a video driver that draws into memory only: it starts,
 // and the game would run unseen for ever. Such a driver counts as a failed start unless the
 // environment asked SDL for it by name (as the tests do with "dummy").
@@ -110,27 +136,71 @@ bool shows_nothing_unasked() {
         return false;
     }
     const bool invisible = std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
-    const char* asked = std::getenv("SDL_VIDEODRIVER");  // SDL's own variable
-    return invisible && (asked == nullptr || std::strcmp(asked, name) != 0);
+    return invisible && !asked_for(name);
+}
+
+void say_unable(const std::string& reason) {
+    std::printf("Unable to initialize SDL. (%s)\n", reason.c_str());
+}
+
+// SDL's own error, or a word that it gave none.
+std::string sdl_reason() {
+    const std::string error = SDL_GetError();
+    return error.empty() ? "SDL gave no reason" : error;
+}
+
+// Everything of SDL shut down, also after a failed start: SDL_Quit alone then leaves SDL 1.2 over
+// SDL 2 believing some of it started, and a second start returns at once without starting it.
+void stop_sdl() {
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING);
+    SDL_Quit();
+}
+
+// A game that plays no sound needs no sound driver: when SDL cannot start, it is started once more
+// without sound. If that starts, the sound driver was all that failed (a sound server that is
+// not running, a name SDL does not know) and the game goes on silent; if not, the first failure
+// is reported, as SDL gave it for the game's own flags.
+bool start_sdl() {
+    if (SDL_Init(init_flags) >= 0) {
+        return true;
+    }
+    const std::string reason = sdl_reason();
+    stop_sdl();
+    if (SDL_Init(init_flags & ~Uint32{SDL_INIT_AUDIO}) >= 0) {
+        return true;
+    }
+    stop_sdl();
+    say_unable(reason);
+    // What was printed stays SDL's error, whatever the second start left there.
+    SDL_SetError("%s", reason.c_str());
+    return false;
 }
 
 }  // namespace
 
 std::int32_t ml_init() {
     set_sdl_defaults();
-    if (SDL_Init(init_flags) < 0) {
-        std::printf("Unable to initialize SDL. (%s)\n", SDL_GetError());
+    if (!start_sdl()) {
         return 0;
     }
     if (shows_nothing_unasked()) {
+        // Asked while SDL still holds what it opened, so a lack of descriptors shows as it did
+        // to SDL.
+        const std::optional<std::string> why = why_no_window_on_display();
         // Nothing of SDL is left running while the notice waits.
         SDL_Quit();
-        std::printf(
-            "Unable to initialize SDL. (no display: the game needs a graphical "
-            "desktop, and SDL found none to open its window on)\n");
+        say_unable(why.value_or(
+            "no display: the game needs a graphical desktop, and SDL found none to open its "
+            "window on"));
         return 0;
     }
     return 1;
+}
+
+void ml_screen_failed() {
+    // SDL stays as it is, as it would after a window that opened: shutting it down now would
+    // drop what the failed mode left allocated without freeing it.
+    say_unable(sdl_reason());
 }
 
 Surface ml_makescreen(std::int32_t width, std::int32_t height) {

@@ -21,6 +21,8 @@ using TimerHandle = std::uintptr_t;
 std::int32_t ml_init();
 // The resizable 32-bit window captioned "Vantu Game"; null when the mode cannot be set.
 Surface ml_makescreen(std::int32_t width, std::int32_t height);
+// After a null screen: prints why, as a failed ml_init does.
+void ml_screen_failed();
 
 std::uintptr_t ml_startclock(std::int32_t period_ms);
 void ml_stopclock(TimerHandle handle);

@@ -263,6 +263,30 @@ TEST_F(LoopTest, LoopRestartsOnAnyMouseButtonAndEndsOnQ) {
     EXPECT_TRUE(frame() == expected({}, initial_, 1));
 }
 
+// Q ends the loop at once, but the window closes only once Q is up again (or a second has
+// passed): what comes after the release stays in the queue, and a release that never comes
+// costs the second.
+TEST_F(LoopTest, QEndsTheLoopAndTheWindowWaitsForItsRelease) {
+    mark();
+    push_key(SDL_KEYDOWN, SDLK_q);
+    push_key(SDL_KEYDOWN, SDLK_RIGHT);
+    push_key(SDL_KEYUP, SDLK_a);
+    push_key(SDL_KEYUP, SDLK_q);
+    push_type(SDL_MOUSEBUTTONDOWN);
+    run_event_loop(initial_, context_, key_table());
+    EXPECT_TRUE(frame() == marked());
+    SDL_Event left{};
+    ASSERT_EQ(SDL_PollEvent(&left), 1);
+    EXPECT_EQ(left.type, SDL_MOUSEBUTTONDOWN);
+
+    push_key(SDL_KEYDOWN, SDLK_q);
+    push_key(SDL_KEYUP, SDLK_a);
+    const Uint32 started = SDL_GetTicks();
+    run_event_loop(initial_, context_, key_table());
+    EXPECT_GE(SDL_GetTicks() - started, 1000u);
+    EXPECT_EQ(SDL_PollEvent(&left), 0);
+}
+
 TEST_F(LoopTest, QuitEndsTheLoopWithoutDrawing) {
     mark();
     push_type(SDL_QUIT);

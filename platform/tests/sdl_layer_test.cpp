@@ -110,7 +110,8 @@ TEST(MlInitDeathTest, UnknownVideoDriverPrintsTheReasonAndReturnsZero) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
-// A driver that draws into memory only is a failed start, unless SDL_VIDEODRIVER named it.
+// A driver that draws into memory only is a failed start, unless SDL_VIDEODRIVER named it (in any
+// case, alone or in a list, as SDL reads it). A sound setting SDL cannot follow costs only sound.
 TEST(MlInitDeathTest, ADriverThatShowsNothingCountsOnlyWhenAskedFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string no_display =
@@ -122,17 +123,25 @@ TEST(MlInitDeathTest, ADriverThatShowsNothingCountsOnlyWhenAskedFor) {
         const char* display;
         std::int32_t result;
         std::string printed;
+        const char* sound = "dummy";  // SDL_AUDIODRIVER
     };
     const Case cases[] = {
         {"no display, no driver asked for", nullptr, nullptr, 0, no_display},
         {"a display nobody serves", nullptr, ":97", 0, no_display},
         {"dummy asked for", "dummy", nullptr, 1, ""},
         {"offscreen asked for", "offscreen", nullptr, 1, ""},
+        {"offscreen asked for in capitals", "Offscreen", nullptr, 1, ""},
+        {"offscreen as the fallback of a list", "wayland,offscreen", nullptr, 1, ""},
+        {"a list without it", "wayland,x11", nullptr, 0,
+         "Unable to initialize SDL. (wayland,x11 not available)\n"},
+        {"a sound driver SDL does not know", "dummy", nullptr, 1, "", "no_such_sound"},
+        {"a sound server that is not running", "dummy", nullptr, 1, "", "pulseaudio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto run = [&c] {
             unsetenv("WAYLAND_DISPLAY");
+            setenv("SDL_AUDIODRIVER", c.sound, 1);
             if (c.driver != nullptr) {
                 setenv("SDL_VIDEODRIVER", c.driver, 1);
             } else {

@@ -27,6 +27,7 @@ from xserver import XServer  # noqa: E402
 GAME = os.environ.get("VANTU_GAME", "")
 FRAME_DUMP = os.environ.get("VANTU_FRAME_DUMP", "")
 SEND_CLOSE = os.environ.get("VANTU_SEND_CLOSE", "")
+SQUARE_WATCH = os.environ.get("VANTU_SQUARE_WATCH", "")
 ART_DIR = Path(os.environ.get("VANTU_ART_DIR", "/nonexistent"))
 
 WIDTH, HEIGHT = 640, 480
@@ -230,6 +231,20 @@ class Closing(GameTest):
         self.assertEqual(self.wait_exit(), 0)
         self.assertEqual(self.outputs(), (b"", b""))
 
+    def test_q_sent_to_the_window_ends_five_games_in_a_row(self):
+        # As automation tools send keys to a window: xdotool goes through the X server's test
+        # extension while the window has the focus. A key left down in the server (this one
+        # keeps its state between clients, as a desktop's does) would make the next game miss q.
+        for game in range(1, 6):
+            with self.subTest(game=game):
+                if self.game is not None:
+                    self.stop_game()  # one that did not end must not stay for the next
+                self.start_playing()
+                result = self.x.xdotool("key", "--window", str(self.window), "q")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.wait_exit(), 0)
+                self.assertEqual(self.outputs(), (b"", b""))
+
     def test_closing_the_window_ends_with_status_zero_and_no_output(self):
         self.start_playing()
         self.key("Right")
@@ -239,29 +254,94 @@ class Closing(GameTest):
         self.assertEqual(self.outputs(), (b"", b""))
 
 
+def blink_verdict(changes):
+    """What is wrong with a blink seen as `changes`, or None when it flips every quarter second.
+
+    Each change is (before, after): the times of the read of the cursor's square before it and
+    of the read that saw it, so its flip (or an odd number of them) lies between the two. The
+    pace is judged over the whole watch, not flip by flip: a game kept waiting by a busy machine
+    draws its late ticks in a burst, and a watcher kept waiting misses a pair of flips, but
+    neither adds flips nor takes a quarter's worth away from a long run."""
+    if len(changes) < 4:
+        return f"the cursor did not blink: {len(changes)} changes"
+    middles = [(before + after) / 2 for before, after in changes]
+    interval = (middles[-1] - middles[0]) / (len(changes) - 1)
+    shown = f"{len(changes)} changes in {middles[-1] - middles[0]:.2f} s, one every {interval:.3f} s"
+    if interval < 0.18:
+        return f"faster than a quarter: {shown}"
+    if interval > 0.35:
+        return f"slower than a quarter: {shown}"
+    return None
+
+
 class Blink(GameTest):
+    # Long enough for a machine so busy that the game's ticks come late; they still come.
+    DEADLINE = 30.0
+
+    def cursor_square(self):
+        """(x, y, width, height) of what the blink changes in the first frame."""
+        hidden, shown = self.frames("")
+        points = [i // 3 for i in range(0, FRAME_BYTES, 3) if hidden[i:i + 3] != shown[i:i + 3]]
+        xs, ys = [p % WIDTH for p in points], [p // WIDTH for p in points]
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def square_of(self, frame, box):
+        x, y, width, height = box
+        return b"".join(frame[3 * ((y + row) * WIDTH + x):3 * ((y + row) * WIDTH + x + width)]
+                        for row in range(height)).hex()
+
+    def watch_blink(self, box):
+        """The changes of the cursor's square, read through the X server and timed there, until
+        they settle the verdict or the deadline passes."""
+        hidden, shown = (self.square_of(frame, box) for frame in self.frames(""))
+        watcher = subprocess.Popen([SQUARE_WATCH, str(self.window), *map(str, box),
+                                    str(self.DEADLINE)], env=self.x.env(),
+                                   stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: watcher.poll() is None and (watcher.kill(), watcher.wait()))
+        changes = []
+        for line in watcher.stdout:
+            before, after, pixels = line.split()
+            phase = "hidden" if pixels == hidden else "shown" if pixels == shown else None
+            self.assertIsNotNone(phase, f"the cursor's square at {after} s is neither phase")
+            changes.append((float(before), float(after)))
+            if len(changes) > 12 and blink_verdict(changes[1:]) is None:
+                break
+        watcher.kill()
+        watcher.wait()
+        return changes[1:]  # the first line is the square as it was at the start
+
     def test_with_no_input_the_cursor_blinks_every_quarter_second(self):
+        if not SQUARE_WATCH or not os.access(SQUARE_WATCH, os.X_OK):
+            self.skipTest("VANTU_SQUARE_WATCH does not name a program")
         self.start_playing()
-        # A flip seen in one capture happened after the previous capture began and before this
-        # one ended; on a loaded machine that window is wide, and a pair of flips can go unseen.
-        changes, last, previous_start = [], None, None
-        deadline = time.monotonic() + 6.0
-        while time.monotonic() < deadline and len(changes) < 5:
-            start = time.monotonic()
-            frame = self.x.capture(self.window)
-            end = time.monotonic()
-            phase = self.phase("", frame)
-            self.assertTrue(phase, self.describe_difference("", frame))
-            if last is not None and phase != last:
-                changes.append((previous_start, end))
-            last, previous_start = phase, start
-            time.sleep(0.01)
-        self.assertGreaterEqual(len(changes), 4, "the cursor did not blink")
-        gaps = [(b[0] - a[1], b[1] - a[0]) for a, b in zip(changes, changes[1:])]
-        shown = ", ".join(f"{low:.2f}..{high:.2f}" for low, high in gaps)
-        # Every window holds a whole number of quarters, and one seen without a miss holds one.
-        self.assertTrue(all(high > 0.18 for _, high in gaps), f"faster than a quarter: {shown}")
-        self.assertTrue(any(low < 0.35 for low, _ in gaps), f"slower than a quarter: {shown}")
+        verdict = blink_verdict(self.watch_blink(self.cursor_square()))
+        self.assertIsNone(verdict)
+
+    def test_the_verdict_fails_a_cursor_that_does_not_blink_or_blinks_at_another_pace(self):
+        def seen(period, count=12, jitter=0.005):
+            return [(k * period - jitter, k * period + jitter) for k in range(1, count + 1)]
+
+        # A machine so busy that reads come a second apart: every gap may hide flips.
+        slow_reads = [(k * 1.0, k * 1.0 + 0.9) for k in range(1, 9)]
+        # The game kept waiting for a second: its late ticks drawn in a burst, one pair of them
+        # between two reads, the next pair seen a few milliseconds apart.
+        stalled = seen(0.25, 4) + [(1.95, 1.96), (1.96, 1.97)] + [
+            (t - 0.005, t + 0.005) for t in (2.25, 2.5, 2.75, 3.0, 3.25, 3.5)]
+        cases = (
+            ("a quarter", seen(0.25), None),
+            ("a quarter, with the game kept waiting", stalled, None),
+            ("no blink", [], "did not blink"),
+            ("an eighth", seen(0.125), "faster"),
+            ("a half", seen(0.5), "slower"),
+            ("reads too far apart to tell", slow_reads, "slower"),
+        )
+        for label, changes, problem in cases:
+            with self.subTest(label):
+                verdict = blink_verdict(changes)
+                if problem is None:
+                    self.assertIsNone(verdict)
+                else:
+                    self.assertIn(problem, verdict or "")
 
 
 class StartupFailures(GameTest):
