@@ -69,6 +69,11 @@ std::string lost_text(const MoveReview& m) {
     return "lost " + std::to_string(m.lost_low) + " to " + std::to_string(m.lost_high);
 }
 
+// "1 piece", "2 pieces".
+std::string counted(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 std::string points_text(std::int32_t points) {
     std::string out = "+";
     out += std::to_string(points) + (points == 1 ? " point" : " points");
@@ -83,9 +88,9 @@ std::string answer_text(const Answer& a) {
     std::string out;
     if (!a.given.empty()) {
         const Reach r{s.best.score, s.bound, s.best};
-        out += "after " + std::to_string(a.given.size()) + " moves: score " +
-               std::to_string(a.position.score) + ", " + std::to_string(a.position.queue.size()) +
-               " pieces to place" +
+        out += "after " + counted(a.given.size(), "move") + ": score " +
+               std::to_string(a.position.score) + ", " + counted(a.position.queue.size(), "piece") +
+               " to place" +
                (r.move() ? ", best next move " + arrow_names({*r.move()}) : std::string()) + "\n";
     }
     out += "best score " + std::to_string(s.best.score) + " (" + s.found_by + ", after " +
