@@ -125,9 +125,16 @@ Solution solve(const GameState& position, const SolvePlan& plan, const Control& 
         // A known game is usually the best or close to it (a review's played line and the
         // best game after it): proving its score first lets the proofs of neighbouring
         // positions meet on the same target and serve each other through the shared table.
+        // With a deadline it has half the time: when it cannot finish, the descent still
+        // narrows the range, with what the unfinished proof learnt.
         if (!done() && !plan.known.empty() && plan.table != nullptr) {
             control.publish_phase(Phase::Proof, static_cast<std::uint32_t>(s.best.score));
-            const Proof p = prove_at_most(position, s.best.score, threads, control, plan.table);
+            Control half = control;
+            if (timed) {
+                const auto now = Clock::now();
+                half.deadline = now + (std::max(now, control.deadline) - now) / 2;
+            }
+            const Proof p = prove_at_most(position, s.best.score, threads, half, plan.table);
             if (p.done) {
                 s.bound = std::min(s.bound, p.bound);
                 control.publish_bound(s.bound);
