@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 
+#include "game/rules.hpp"
+#include "solver/bound.hpp"
 #include "solver/replay.hpp"
 #include "solver/review.hpp"
 #include "solver/solve.hpp"
@@ -16,12 +19,20 @@ namespace {
 std::atomic<long> allocations{0};
 // Allocations still to succeed before one fails; below zero, none fails.
 std::atomic<long> countdown{-1};
+// When set, only allocations on other threads than this one count down (and fail).
+std::atomic<std::thread::id> only_off{};
+std::atomic<bool> failed_off{false};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
+    const std::thread::id off = only_off.load(std::memory_order_relaxed);
+    const bool counted = off == std::thread::id{} || off != std::this_thread::get_id();
+    if (counted && countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
+        if (off != std::thread::id{}) {
+            failed_off.store(true);
+        }
         throw std::bad_alloc();
     }
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -68,6 +79,48 @@ TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
         EXPECT_EQ(replay(initial_state(), moves_of(s.best)).state.score, s.best.score);
         EXPECT_GE(s.bound, 1099);
     }
+}
+
+TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
+    // A position where a proof on four threads hands work over (and gathers it back) many
+    // times; the k-th allocation made on a thread of the walk's own fails. The walk must end
+    // (no thread waits for one that is gone) and the solve keep its whole game.
+    const std::vector<Direction> best = parse_moves("RRUURUDURRDLDDURLDRURUDUDLURULLURRDUUDL");
+    const GameState position =
+        replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + 19)).state;
+    const std::vector<Direction> rest(best.begin() + 19, best.end());
+    const auto optimum = std::int32_t{1099};
+    bool failed_in_walk = false;
+    for (const long k : {0L, 1L, 3L, 10L, 30L, 100L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " on the walk's threads fails");
+        ProofTable table(table_size_for(position));
+        only_off.store(std::this_thread::get_id());
+        failed_off.store(false);
+        countdown.store(k);
+        bool threw = false;
+        try {
+            const Proof p = prove_at_most(position, optimum, 4, {}, &table);
+            EXPECT_TRUE(p.done);
+            EXPECT_EQ(p.bound, optimum);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        countdown.store(-1);
+        EXPECT_EQ(threw, failed_off.load());
+        failed_in_walk = failed_in_walk || threw;
+
+        ProofTable shared(table_size_for(position));
+        countdown.store(k);
+        const Solution s = solve(position, {.threads = 4, .known = rest, .table = &shared}, {});
+        countdown.store(-1);
+        only_off.store(std::thread::id{});
+        EXPECT_EQ(s.best.placed, rest.size());
+        EXPECT_EQ(replay(position, moves_of(s.best)).state.score, s.best.score);
+        EXPECT_EQ(s.best.score, optimum);
+        EXPECT_GE(s.bound, optimum);
+        EXPECT_EQ(s.proven(), !s.out_of_memory);
+    }
+    EXPECT_TRUE(failed_in_walk);
 }
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
