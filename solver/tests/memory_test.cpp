@@ -82,45 +82,52 @@ TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
 }
 
 TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
-    // A position where a proof on four threads hands work over (and gathers it back) many
-    // times; the k-th allocation made on a thread of the walk's own fails. The walk must end
-    // (no thread waits for one that is gone) and the solve keep its whole game.
+    // A position where a proof on four threads hands work over (and gathers it back) a few
+    // hundred times, each time with an allocation or two; the k-th allocation from the proof's
+    // start, on whichever thread, fails. The walk must end (no thread waits for one that is
+    // gone), throw, and leave nothing behind that spoils the next proof.
     const std::vector<Direction> best = parse_moves("RRUURUDURRDLDDURLDRURUDUDLURULLURRDUUDL");
     const GameState position =
-        replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + 19)).state;
-    const std::vector<Direction> rest(best.begin() + 19, best.end());
+        replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + 15)).state;
+    const std::vector<Direction> rest(best.begin() + 15, best.end());
     const auto optimum = std::int32_t{1099};
-    bool failed_in_walk = false;
-    for (const long k : {0L, 1L, 3L, 10L, 30L, 100L}) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " on the walk's threads fails");
-        ProofTable table(table_size_for(position));
-        only_off.store(std::this_thread::get_id());
-        failed_off.store(false);
+    ProofTable table(table_size_for(position));
+    std::size_t failures = 0;
+    for (const long k : {10L, 30L, 100L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of the proof fails");
         countdown.store(k);
-        bool threw = false;
         try {
-            const Proof p = prove_at_most(position, optimum, 4, {}, &table);
-            EXPECT_TRUE(p.done);
+            // Threads that start late may find the walk done: then nothing fails.
+            const Proof p = prove_at_most(position, optimum - 30, 4, {}, &table);
             EXPECT_EQ(p.bound, optimum);
         } catch (const std::bad_alloc&) {
-            threw = true;
+            ++failures;
         }
         countdown.store(-1);
-        EXPECT_EQ(threw, failed_off.load());
-        failed_in_walk = failed_in_walk || threw;
+        const Proof after = prove_at_most(position, optimum - 30, 4, {}, &table);
+        EXPECT_TRUE(after.done);
+        EXPECT_EQ(after.bound, optimum);
+    }
+    EXPECT_GE(failures, 1u);
 
+    // The same in a solve, failing only on the threads it starts (the quick game runs on the
+    // caller's): the whole game in hand, and proven only when nothing failed.
+    for (const long k : {0L, 3L, 30L, 300L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " on the solve's threads fails");
         ProofTable shared(table_size_for(position));
+        only_off.store(std::this_thread::get_id());
+        failed_off.store(false);
         countdown.store(k);
         const Solution s = solve(position, {.threads = 4, .known = rest, .table = &shared}, {});
         countdown.store(-1);
         only_off.store(std::thread::id{});
+        EXPECT_EQ(s.out_of_memory, failed_off.load());
         EXPECT_EQ(s.best.placed, rest.size());
         EXPECT_EQ(replay(position, moves_of(s.best)).state.score, s.best.score);
         EXPECT_EQ(s.best.score, optimum);
         EXPECT_GE(s.bound, optimum);
         EXPECT_EQ(s.proven(), !s.out_of_memory);
     }
-    EXPECT_TRUE(failed_in_walk);
 }
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
