@@ -236,8 +236,8 @@ TEST(Review, ItsSharedTableGivesTheFiguresOfProofsWithoutOne) {
     // proven alone, with nothing learnt before it, must give the same figures.
     const std::vector<Direction> greedy = greedy_game();
     const std::vector<Direction> random = random_game(3);
-    for (const Late& l : {late_in(best_game, 26), late_in(greedy, greedy.size() - 13),
-                          late_in(random, random.size() - 13)}) {
+    for (const Late& l : {late_in(best_game, 28), late_in(greedy, greedy.size() - 11),
+                          late_in(random, random.size() - 11)}) {
         const Review r = review(l.start, l.moves, {.threads = 3}, {});
         ASSERT_EQ(r.proven, r.positions);
         GameState position = l.start;

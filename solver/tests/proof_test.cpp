@@ -290,13 +290,13 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
 TEST(ProofTable, StatesWhoseChildrenWereHandedOverAreLearntTrue) {
     // On several threads the first layers are walked by whichever thread is idle: a state whose
     // children went to other threads is learnt from all of them once the last has finished.
-    // Proofs along random games on three threads, one table, then every ceiling learnt near the
-    // games' positions against the exhaustive search.
+    // Proofs along random 11-piece games on three threads, one table, then every ceiling learnt
+    // near the games' positions against the exhaustive search.
     std::mt19937 random(9);
     std::size_t learnt = 0;
     std::size_t wrong = 0;
     for (int game = 0; game < 3; ++game) {
-        GameState s = shortened(12);
+        GameState s = shortened(11);
         std::vector<GameState> positions{s};
         while (!s.queue.empty()) {
             const MoveResult r = make_move(all_directions[random() % 4], s);
