@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -94,6 +95,29 @@ Node root_node(const GameState& start, bool next) {
     return n;
 }
 
+// A state near the proof's start whose children were handed over to other threads: what they
+// earn is gathered here, and the last of them to finish learns the state's ceiling and passes
+// it on to the state's own parent, so that the first layers of every proof are learnt whoever
+// walked them (a review's next position is one of them).
+struct Join {
+    Packed packed{};
+    std::int32_t cap = 0;     // the state's own ceiling
+    std::int32_t earned = 0;  // what its piece scored from its parent
+    Join* parent = nullptr;   // where its ceiling goes; none for the proof's start
+    std::atomic<std::int32_t> most{0};
+    // Reports still to come: its own thread's, and one for each child handed over or gathered
+    // in a join of its own.
+    std::atomic<std::uint32_t> pending{1};
+    std::atomic<std::uint64_t> work{0};
+};
+
+// A state handed over, and where what its games earn goes.
+struct Task {
+    Node node;
+    Join* join;
+    std::int32_t earned;  // what its piece scored from its parent
+};
+
 // What one proof's threads share.
 struct Walk {
     std::span<const Cell> queue;
@@ -106,7 +130,8 @@ struct Walk {
     // States handed over by busy threads, for idle ones.
     std::mutex mutex{};
     std::condition_variable handed{};
-    std::vector<Node> tasks{};
+    std::vector<Task> tasks{};
+    std::deque<Join> joins{};  // stable addresses; freed with the walk
     std::atomic<unsigned> idle{0};
     // Threads inside serve, under the mutex: a thread that could not be started, or that
     // failed, is not waited for.
@@ -121,6 +146,19 @@ struct Walker {
     Walk& walk;
     Packed best{};
     std::uint64_t states = 0;
+
+    // The states from the task's start down to the one visited, one per placement.
+    struct Frame {
+        const Node* node;
+        std::int32_t earned;
+        Join* join;  // once a state below it was handed over
+    };
+    std::array<Frame, 64> frames{};
+    std::uint8_t task_placed = 0;
+    Join* task_join = nullptr;
+
+    // A visit whose value goes to its join instead of its caller.
+    static constexpr std::int32_t reported = INT32_MIN;
 
     // The child after a placement `d` from `parent`: none when `d` places nothing, dropped
     // when its ceiling is at most the level (child.cap then bounds what it can earn). Only the
@@ -212,18 +250,74 @@ struct Walker {
                walk.idle.load(std::memory_order_relaxed) > 0;
     }
 
-    void hand_over(std::span<const Node> children) {
+    bool learns(const Node& n) const {
+        return walk.table != nullptr && n.packed.placed - walk.first_placed < table_layers;
+    }
+
+    // The join of the state `depth` placements below the task's start, and of every state
+    // above it, made where missing (under the walk's mutex).
+    Join* join_at(std::size_t depth) {
+        for (std::size_t k = 0; k <= depth; ++k) {
+            Frame& f = frames[k];
+            if (f.join != nullptr) {
+                continue;
+            }
+            Join& j = walk.joins.emplace_back();
+            j.packed = f.node->packed;
+            j.cap = f.node->cap;
+            j.earned = f.earned;
+            // The task's own join already counts the task.
+            j.parent = k == 0 ? task_join : frames[k - 1].join;
+            if (k > 0) {
+                j.parent->pending.fetch_add(1);
+            }
+            f.join = &j;
+        }
+        return frames[depth].join;
+    }
+
+    void hand_over(const Node& n, std::span<const Node> children) {
         {
             const std::lock_guard lock(walk.mutex);
-            walk.tasks.insert(walk.tasks.end(), children.begin(), children.end());
+            Join* join = nullptr;
+            if (learns(n)) {
+                join = join_at(n.packed.placed - task_placed);
+                join->pending.fetch_add(static_cast<std::uint32_t>(children.size()));
+            }
+            for (const Node& c : children) {
+                walk.tasks.push_back({c, join, c.packed.score - n.packed.score});
+            }
         }
         walk.handed.notify_all();
     }
 
-    // Walks every game from `n` and returns a ceiling on what they earn from `n` on: the
-    // highest over its children of what the child earned plus the child's ceiling (its walk's,
-    // or its own when dropped), and never above `n`'s own.
-    std::int32_t visit(const Node& n) {
+    // Gives `value`, a ceiling on what some of the games from the join's state earn from it,
+    // to the join; the last report learns the state's ceiling and reports it to its parent.
+    void report(Join* j, std::int32_t value, std::uint64_t work) {
+        while (j != nullptr) {
+            j->work.fetch_add(work);
+            std::int32_t most = j->most.load();
+            while (value > most && !j->most.compare_exchange_weak(most, value)) {
+            }
+            if (j->pending.fetch_sub(1) != 1) {
+                return;
+            }
+            const std::int32_t ceiling = std::min(j->most.load(), j->cap);
+            work = j->work.load();
+            if (work >= learn_from && !walk.abort.load(std::memory_order_relaxed)) {
+                walk.table->learn(j->packed, ceiling, work);
+            }
+            value = j->earned + ceiling;
+            j = j->parent;
+        }
+    }
+
+    // Walks every game from `n` (whose piece scored `earned`) and returns a ceiling on what
+    // they earn from `n` on: the highest over its children of what the child earned plus the
+    // child's ceiling (its walk's, or its own when dropped), and never above `n`'s own. Where
+    // children of `n` or below it were handed over with a join, the ceiling goes to `n`'s join
+    // instead, and the visit returns `reported`.
+    std::int32_t visit(const Node& n, std::int32_t earned) {
         if ((++states & 4095) == 0) {
             if (walk.control.telemetry != nullptr) {
                 walk.control.telemetry->states.fetch_add(4096, std::memory_order_relaxed);
@@ -242,6 +336,8 @@ struct Walker {
             return 0;  // every piece placed
         }
         const std::uint64_t before = states;
+        Frame& frame = frames[n.packed.placed - task_placed];
+        frame = {&n, earned, nullptr};
         std::array<Node, 4> open;
         std::size_t opened = 0;
         std::int32_t most = 0;  // a state where no move places anything earns nothing more
@@ -260,12 +356,19 @@ struct Walker {
         }
         std::size_t kept = opened;
         if (opened > 1 && worth_sharing(n)) {
-            hand_over(std::span<const Node>(open).subspan(1, opened - 1));
+            hand_over(n, std::span<const Node>(open).subspan(1, opened - 1));
             kept = 1;
         }
         for (std::size_t i = 0; i < kept; ++i) {
-            const std::int32_t future = visit(open[i]);
-            most = std::max(most, open[i].packed.score - n.packed.score + future);
+            const std::int32_t gained = open[i].packed.score - n.packed.score;
+            const std::int32_t future = visit(open[i], gained);
+            if (future != reported) {
+                most = std::max(most, gained + future);
+            }
+        }
+        if (frame.join != nullptr) {
+            report(frame.join, most, states - before);
+            return reported;
         }
         if (kept < opened) {
             return n.cap;  // the children handed over answer to nobody: n's own ceiling stands
@@ -285,11 +388,17 @@ struct Walker {
         ++walk.serving;
         for (;;) {
             if (!walk.tasks.empty()) {
-                const Node n = walk.tasks.back();
+                const Task task = walk.tasks.back();
                 walk.tasks.pop_back();
                 lock.unlock();
                 try {
-                    visit(n);
+                    task_placed = task.node.packed.placed;
+                    task_join = task.join;
+                    const std::uint64_t before = states;
+                    const std::int32_t future = visit(task.node, task.earned);
+                    if (future != reported && task.join != nullptr) {
+                        report(task.join, task.earned + future, states - before);
+                    }
                 } catch (...) {
                     // Memory ran out: the walk proves nothing now, and the others must not
                     // wait for this thread.
@@ -381,7 +490,7 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
               .first_placed = root.packed.placed,
               .control = control,
               .level{target}};
-    walk.tasks.push_back(root);
+    walk.tasks.push_back({root, nullptr, 0});
     std::vector<Walker> walkers(threads, Walker{walk});
     run_threads(
         threads, [&](unsigned t) { walkers[t].serve(); }, &walk.abort);

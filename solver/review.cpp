@@ -3,9 +3,12 @@
 #include "solver/review.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "game/rules.hpp"
+#include "solver/bound.hpp"
 
 namespace vantu::solve {
 
@@ -78,12 +81,25 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
     }
     out.positions = searches;
     bool short_of_memory = false;
+    // One table for every proof of the review: each position's proof learns ceilings of the
+    // positions that the one before it meets again a move later.
+    std::unique_ptr<ProofTable> own;
+    ProofTable* table = plan.table;
+    if (table == nullptr && plan.search) {
+        try {
+            own = std::make_unique<ProofTable>(table_size_for(start));
+            table = own.get();
+        } catch (const std::bad_alloc&) {
+            // No room for it: each proof tries a table of its own, and says when that fails.
+        }
+    }
     for (std::size_t i = n + 1; i-- > 0;) {
         if (i < n && !out.moves[i].placed) {
             reach[i] = reach[i + 1];
             continue;
         }
         SolvePlan here = plan;
+        here.table = table;
         if (short_of_memory) {
             here.search = false;
         }

@@ -122,10 +122,31 @@ Solution solve(const GameState& position, const SolvePlan& plan, const Control& 
         for (std::size_t w = first_width; w < growing_end; w *= 4) {
             beam(growing_beam(w, threads));
         }
+        // A known game is usually the best or close to it (a review's played line and the
+        // best game after it): proving its score first lets the proofs of neighbouring
+        // positions meet on the same target and serve each other through the shared table.
+        // With a deadline it has half the time: when it cannot finish, the descent still
+        // narrows the range, with what the unfinished proof learnt.
+        if (!done() && !plan.known.empty() && plan.table != nullptr) {
+            control.publish_phase(Phase::Proof, static_cast<std::uint32_t>(s.best.score));
+            Control half = control;
+            if (timed) {
+                const auto now = Clock::now();
+                half.deadline = now + (std::max(now, control.deadline) - now) / 2;
+            }
+            const Proof p = prove_at_most(position, s.best.score, threads, half, plan.table);
+            if (p.done) {
+                s.bound = std::min(s.bound, p.bound);
+                control.publish_bound(s.bound);
+            }
+            if (p.best.score > s.best.score) {
+                found(p.best, "depth-first proof");
+            }
+        }
         if (!done()) {
             const Descent d =
                 descend(position, s.bound, s.best.score, threads, control,
-                        timed ? Clock::time_point::max() : Clock::now() + plan.descent);
+                        timed ? Clock::time_point::max() : Clock::now() + plan.descent, plan.table);
             s.bound = std::min(s.bound, d.bound);
             if (d.best.placed > 0) {
                 found(d.best, "depth-first proof");

@@ -11,6 +11,7 @@
 #include "game/game_state.hpp"
 #include "solver/packed.hpp"
 #include "solver/search.hpp"
+#include "solver/table.hpp"
 
 namespace vantu::solve {
 
@@ -27,6 +28,9 @@ struct SolvePlan {
     // A game from the position known beforehand (a review's played line): the search starts
     // from it, so that a proof can aim straight at its score.
     std::vector<Direction> known{};
+    // What earlier proofs of the same game learnt, kept for this one and the next (a review's
+    // positions share one); without it the proofs use a table of their own.
+    ProofTable* table = nullptr;
 };
 
 struct Solution {

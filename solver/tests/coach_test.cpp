@@ -230,6 +230,34 @@ TEST(Review, EqualsTheExhaustiveBestBeforeAndAfterEveryMove) {
     }
 }
 
+TEST(Review, ItsSharedTableGivesTheFiguresOfProofsWithoutOne) {
+    // Longer late games than the exhaustive search can follow: the review's proofs share one
+    // table (on several threads, so that handed-over states are learnt too); each position
+    // proven alone, with nothing learnt before it, must give the same figures.
+    const std::vector<Direction> greedy = greedy_game();
+    const std::vector<Direction> random = random_game(3);
+    for (const Late& l : {late_in(best_game, 28), late_in(greedy, greedy.size() - 11),
+                          late_in(random, random.size() - 11)}) {
+        const Review r = review(l.start, l.moves, {.threads = 3}, {});
+        ASSERT_EQ(r.proven, r.positions);
+        GameState position = l.start;
+        for (std::size_t i = 0; i <= l.moves.size(); ++i) {
+            SCOPED_TRACE("after " + std::to_string(i) + " of " + std::to_string(l.moves.size()));
+            // The rest of the played game as known, as in a review: the same searches run.
+            const std::vector<Direction> rest(l.moves.begin() + static_cast<long>(i),
+                                              l.moves.end());
+            const Reach alone = best_reachable(position, {.threads = 1, .known = rest}, {});
+            const Reach& shared = i < l.moves.size() ? r.moves[i].before : r.moves[i - 1].after;
+            EXPECT_TRUE(alone.proven());
+            EXPECT_EQ(shared.low, alone.low);
+            EXPECT_EQ(shared.high, alone.high);
+            if (i < l.moves.size()) {
+                position = make_move(l.moves[i], position).state;
+            }
+        }
+    }
+}
+
 TEST(Review, WithoutTimeToSearchEveryFigureIsStillTrue) {
     SolvePlan quick;
     quick.search = false;

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 
+#include "game/rules.hpp"
+#include "solver/bound.hpp"
 #include "solver/replay.hpp"
 #include "solver/review.hpp"
 #include "solver/solve.hpp"
@@ -16,12 +19,20 @@ namespace {
 std::atomic<long> allocations{0};
 // Allocations still to succeed before one fails; below zero, none fails.
 std::atomic<long> countdown{-1};
+// When set, only allocations on other threads than this one count down (and fail).
+std::atomic<std::thread::id> only_off{};
+std::atomic<bool> failed_off{false};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
+    const std::thread::id off = only_off.load(std::memory_order_relaxed);
+    const bool counted = off == std::thread::id{} || off != std::this_thread::get_id();
+    if (counted && countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
+        if (off != std::thread::id{}) {
+            failed_off.store(true);
+        }
         throw std::bad_alloc();
     }
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -67,6 +78,55 @@ TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
         EXPECT_EQ(s.best.placed, 39);
         EXPECT_EQ(replay(initial_state(), moves_of(s.best)).state.score, s.best.score);
         EXPECT_GE(s.bound, 1099);
+    }
+}
+
+TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
+    // A position where a proof on four threads hands work over (and gathers it back) a few
+    // hundred times, each time with an allocation or two; the k-th allocation from the proof's
+    // start, on whichever thread, fails. The walk must end (no thread waits for one that is
+    // gone), throw, and leave nothing behind that spoils the next proof.
+    const std::vector<Direction> best = parse_moves("RRUURUDURRDLDDURLDRURUDUDLURULLURRDUUDL");
+    const GameState position =
+        replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + 15)).state;
+    const std::vector<Direction> rest(best.begin() + 15, best.end());
+    const auto optimum = std::int32_t{1099};
+    ProofTable table(table_size_for(position));
+    std::size_t failures = 0;
+    for (const long k : {10L, 30L, 100L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of the proof fails");
+        countdown.store(k);
+        try {
+            // Threads that start late may find the walk done: then nothing fails.
+            const Proof p = prove_at_most(position, optimum - 30, 4, {}, &table);
+            EXPECT_EQ(p.bound, optimum);
+        } catch (const std::bad_alloc&) {
+            ++failures;
+        }
+        countdown.store(-1);
+        const Proof after = prove_at_most(position, optimum - 30, 4, {}, &table);
+        EXPECT_TRUE(after.done);
+        EXPECT_EQ(after.bound, optimum);
+    }
+    EXPECT_GE(failures, 1u);
+
+    // The same in a solve, failing only on the threads it starts (the quick game runs on the
+    // caller's): the whole game in hand, and proven only when nothing failed.
+    for (const long k : {0L, 3L, 30L, 300L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " on the solve's threads fails");
+        ProofTable shared(table_size_for(position));
+        only_off.store(std::this_thread::get_id());
+        failed_off.store(false);
+        countdown.store(k);
+        const Solution s = solve(position, {.threads = 4, .known = rest, .table = &shared}, {});
+        countdown.store(-1);
+        only_off.store(std::thread::id{});
+        EXPECT_EQ(s.out_of_memory, failed_off.load());
+        EXPECT_EQ(s.best.placed, rest.size());
+        EXPECT_EQ(replay(position, moves_of(s.best)).state.score, s.best.score);
+        EXPECT_EQ(s.best.score, optimum);
+        EXPECT_GE(s.bound, optimum);
+        EXPECT_EQ(s.proven(), !s.out_of_memory);
     }
 }
 

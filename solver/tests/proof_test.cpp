@@ -287,5 +287,40 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     EXPECT_EQ(wrong, 0u) << "of " << learnt;
 }
 
+TEST(ProofTable, StatesWhoseChildrenWereHandedOverAreLearntTrue) {
+    // On several threads the first layers are walked by whichever thread is idle: a state whose
+    // children went to other threads is learnt from all of them once the last has finished.
+    // Proofs along random 11-piece games on three threads, one table, then every ceiling learnt
+    // near the games' positions against the exhaustive search.
+    std::mt19937 random(9);
+    std::size_t learnt = 0;
+    std::size_t wrong = 0;
+    for (int game = 0; game < 3; ++game) {
+        GameState s = shortened(11);
+        std::vector<GameState> positions{s};
+        while (!s.queue.empty()) {
+            const MoveResult r = make_move(all_directions[random() % 4], s);
+            if (r.state.queue.size() != s.queue.size()) {
+                s = r.state;
+                positions.push_back(s);
+            }
+        }
+        ProofTable table(table_size_for(positions.front()));
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+            const std::int32_t optimum = exhaustive_best(*it);
+            for (const std::int32_t target : {optimum, optimum - 1, optimum - 30}) {
+                const Proof p = prove_at_most(*it, target, 3, {}, &table);
+                EXPECT_TRUE(p.done);
+                EXPECT_EQ(p.bound, std::max(target, optimum)) << "game " << game;
+            }
+        }
+        for (std::size_t i = 0; i < 6; ++i) {
+            wrong += wrong_lessons(table, positions[i], 2, learnt);
+        }
+    }
+    EXPECT_GE(learnt, 3u);
+    EXPECT_EQ(wrong, 0u) << "of " << learnt;
+}
+
 }  // namespace
 }  // namespace vantu::solve
