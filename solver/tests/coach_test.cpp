@@ -15,22 +15,14 @@
 #include "solver/replay.hpp"
 #include "solver/review.hpp"
 #include "solver/solve.hpp"
+#include "solver/tests/oracle.hpp"
 #include "solver/threads.hpp"
 
 namespace vantu::solve {
 namespace {
 
-// The best final score from `s`, every game followed to its end.
-std::int32_t exhaustive(const GameState& s) {
-    std::int32_t best = s.score;
-    for (const Direction d : all_directions) {
-        const MoveResult r = make_move(d, s);
-        if (r.state.queue.size() != s.queue.size()) {
-            best = std::max(best, exhaustive(r.state));
-        }
-    }
-    return best;
-}
+using oracle::exhaustive_best;
+using oracle::shortened;
 
 bool ends_there(const GameState& s) {
     return std::none_of(all_directions.begin(), all_directions.end(), [&](Direction d) {
@@ -40,12 +32,6 @@ bool ends_there(const GameState& s) {
 
 GameState after(const GameState& start, const std::vector<Direction>& moves) {
     return replay(start, moves).state;
-}
-
-GameState shortened(std::size_t pieces) {
-    GameState s = initial_state();
-    s.queue.resize(pieces);
-    return s;
 }
 
 std::vector<Direction> then(std::vector<Direction> first, const std::vector<Direction>& more) {
@@ -131,7 +117,7 @@ TEST(Solve, ProvesTheBestGameFromEveryKindOfPosition) {
                                                c.moves.begin() + static_cast<long>(played));
             const GameState position = after(c.start, given);
             SCOPED_TRACE(c.name + ", after " + std::to_string(played) + " moves");
-            const std::int32_t optimum = exhaustive(position);
+            const std::int32_t optimum = exhaustive_best(position);
             const Solution s = solve(position, {.threads = 3}, {});
             EXPECT_EQ(s.best.score, optimum);
             EXPECT_EQ(s.bound, optimum);
@@ -151,7 +137,7 @@ TEST(Solve, HoldsAWholeGameWithoutSearchingOrPastItsDeadline) {
     const Control late{.deadline = std::chrono::steady_clock::now()};
     for (const GameState& position : {initial_state(), shortened(11)}) {
         const std::int32_t optimum =
-            position.queue.size() < 20 ? exhaustive(position) : std::int32_t{1099};
+            position.queue.size() < 20 ? exhaustive_best(position) : std::int32_t{1099};
         SolvePlan quick;
         quick.search = false;
         for (const Solution& s : {solve(position, quick, {}), solve(position, {}, stopped),
@@ -170,15 +156,15 @@ TEST(Solve, HoldsAWholeGameWithoutSearchingOrPastItsDeadline) {
 void expect_true_review(const Case& c, const Review& r, bool proven) {
     ASSERT_EQ(r.moves.size(), c.moves.size());
     GameState position = c.start;
-    const std::int32_t optimum = exhaustive(c.start);
+    const std::int32_t optimum = exhaustive_best(c.start);
     EXPECT_LE(r.best.low, optimum);
     EXPECT_GE(r.best.high, optimum);
     for (std::size_t i = 0; i < c.moves.size(); ++i) {
         SCOPED_TRACE("move " + std::to_string(i + 1));
         const MoveReview& m = r.moves[i];
         const MoveResult next = make_move(c.moves[i], position);
-        const std::int32_t before = exhaustive(position);
-        const std::int32_t then = exhaustive(next.state);
+        const std::int32_t before = exhaustive_best(position);
+        const std::int32_t then = exhaustive_best(next.state);
         EXPECT_EQ(m.key, c.moves[i]);
         EXPECT_EQ(m.placed, next.state.queue.size() != position.queue.size());
         EXPECT_EQ(m.points, next.state.score - position.score);
@@ -200,7 +186,7 @@ void expect_true_review(const Case& c, const Review& r, bool proven) {
         }
         if (m.better) {
             EXPECT_NE(*m.better, c.moves[i]);
-            EXPECT_GE(exhaustive(make_move(*m.better, position).state), m.before.low);
+            EXPECT_GE(exhaustive_best(make_move(*m.better, position).state), m.before.low);
         }
         if (proven) {
             EXPECT_TRUE(m.before.proven() && m.after.proven());
@@ -211,7 +197,7 @@ void expect_true_review(const Case& c, const Review& r, bool proven) {
             // A move that gives points away is shown the one that keeps them.
             EXPECT_EQ(m.better.has_value(), before > then);
             if (m.better) {
-                EXPECT_EQ(exhaustive(make_move(*m.better, position).state), before);
+                EXPECT_EQ(exhaustive_best(make_move(*m.better, position).state), before);
             }
         }
         position = next.state;
@@ -225,7 +211,7 @@ TEST(Review, EqualsTheExhaustiveBestBeforeAndAfterEveryMove) {
         const Review r = review(c.start, c.moves, {.threads = 2}, {});
         expect_true_review(c, r, true);
         EXPECT_EQ(r.proven, r.positions);
-        EXPECT_EQ(r.best.low, exhaustive(c.start));
+        EXPECT_EQ(r.best.low, exhaustive_best(c.start));
         EXPECT_FALSE(r.out_of_memory);
     }
 }

@@ -16,15 +16,13 @@
 #include "solver/search.hpp"
 #include "solver/step.hpp"
 #include "solver/table.hpp"
+#include "solver/tests/oracle.hpp"
 
 namespace vantu::solve {
 namespace {
 
-GameState shortened(std::size_t pieces) {
-    GameState s = initial_state();
-    s.queue.resize(pieces);
-    return s;
-}
+using oracle::exhaustive_best;
+using oracle::shortened;
 
 // A game of random moves (each placing a piece where one can) for `placed` pieces.
 GameState random_game(std::mt19937& random, std::size_t placed) {
@@ -34,18 +32,6 @@ GameState random_game(std::mt19937& random, std::size_t placed) {
         s = make_move(all_directions[random() % 4], s).state;
     }
     return s;
-}
-
-// Every game from `s` with make_move alone: the best final score.
-std::int32_t exhaustive_best(const GameState& s) {
-    std::int32_t best = s.score;
-    for (const Direction d : all_directions) {
-        const MoveResult r = make_move(d, s);
-        if (r.state.queue.size() != s.queue.size()) {
-            best = std::max(best, exhaustive_best(r.state));
-        }
-    }
-    return best;
 }
 
 // Every state of the games from `s`, its packed twin stepped with place beside make_move.

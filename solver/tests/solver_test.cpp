@@ -18,15 +18,12 @@
 #include "solver/packed.hpp"
 #include "solver/replay.hpp"
 #include "solver/search.hpp"
+#include "solver/tests/oracle.hpp"
 
 namespace vantu::solve {
 namespace {
 
-GameState shortened(std::size_t pieces) {
-    GameState s = initial_state();
-    s.queue.resize(pieces);
-    return s;
-}
+using oracle::shortened;
 
 // The oracle: every game, move by move, with nothing but make_move. On the way it checks at
 // every state that the ceiling is at least what the state's best game earns, and that the
