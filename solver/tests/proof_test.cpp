@@ -233,6 +233,20 @@ std::size_t wrong_lessons(const ProofTable& table, const GameState& s, int depth
     return wrong;
 }
 
+// Every position of one random game of the first `pieces` pieces, the start first.
+std::vector<GameState> random_positions(std::mt19937& random, std::size_t pieces) {
+    GameState s = shortened(pieces);
+    std::vector<GameState> positions{s};
+    while (!s.queue.empty()) {
+        const MoveResult r = make_move(all_directions[random() % 4], s);
+        if (r.state.queue.size() != s.queue.size()) {
+            s = r.state;
+            positions.push_back(s);
+        }
+    }
+    return positions;
+}
+
 TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     // A review's proofs: one from each position of a game, nearest the end first and the
     // start last, all with one table, against proofs with none; then every ceiling the table
@@ -243,15 +257,7 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     std::size_t learnt = 0;
     std::size_t wrong = 0;
     for (int game = 0; game < 3; ++game) {
-        GameState s = shortened(12);
-        std::vector<GameState> positions{s};
-        while (!s.queue.empty()) {
-            const MoveResult r = make_move(all_directions[random() % 4], s);
-            if (r.state.queue.size() != s.queue.size()) {
-                s = r.state;
-                positions.push_back(s);
-            }
-        }
+        const std::vector<GameState> positions = random_positions(random, 12);
         ProofTable table(table_size_for(positions.front()));
         for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
             const std::int32_t optimum = exhaustive_best(*it);
@@ -282,15 +288,7 @@ TEST(ProofTable, StatesWhoseChildrenWereHandedOverAreLearntTrue) {
     std::size_t learnt = 0;
     std::size_t wrong = 0;
     for (int game = 0; game < 3; ++game) {
-        GameState s = shortened(11);
-        std::vector<GameState> positions{s};
-        while (!s.queue.empty()) {
-            const MoveResult r = make_move(all_directions[random() % 4], s);
-            if (r.state.queue.size() != s.queue.size()) {
-                s = r.state;
-                positions.push_back(s);
-            }
-        }
+        const std::vector<GameState> positions = random_positions(random, 11);
         ProofTable table(table_size_for(positions.front()));
         for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
             const std::int32_t optimum = exhaustive_best(*it);
