@@ -201,7 +201,10 @@ class Failures(unittest.TestCase):
         if SANITIZED:
             self.skipTest("the sanitizers reserve more address space than any small limit")
         limit = 250 * 1000 * 1000
-        status, out, err = run("--seconds", "60", "-j", "3", limit_bytes=limit)
+        # One search thread: with several, the C library's allocator crawls near the limit (each
+        # thread's arena fails to grow, again and again) and a run can reach its deadline before
+        # any allocation fails. Failures on the search's other threads are the memory test's.
+        status, out, err = run("--seconds", "240", "-j", "1", limit_bytes=limit)
         self.assertEqual(status, 1, err)
         self.assertIn("vantu-solve: out of memory", err)
         self.assertNotIn("terminate", err)
