@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/groups.hpp"
 #include "solver/outlook.hpp"
 #include "solver/step.hpp"
 #include "solver/threads.hpp"
@@ -43,6 +44,8 @@ struct Node {
     std::array<std::int32_t, 4> sums;
     std::array<std::int32_t, 4> firsts;
     std::int32_t cap;  // no game earns more from here: the parts' sum, or less if learnt so
+    // Each kind's live groups, kept up to date at each placement instead of found again.
+    std::array<LiveGroups, 4> groups;
 
     std::int32_t ceiling() const { return packed.score + cap; }
 };
@@ -51,16 +54,17 @@ std::int32_t sum_of(const std::array<std::int32_t, 4>& parts) {
     return parts[0] + parts[1] + parts[2] + parts[3];
 }
 
-// The most the next piece, `next`, earns from `p`: it lands on one of at most four squares.
-// Nothing when no move places it, since then no game from `p` places anything more. (Every way
-// of placing the piece before as well, to cap the term of the piece after next, dropped a tenth
-// more states and cost a quarter more time.)
-std::int32_t most_next_earns(const Packed& p, Cell next) {
+// The most the next piece earns from `p`, where `mine` holds the live groups of its kind: it
+// lands on one of at most four squares. Nothing when no move places it, since then no game
+// from `p` places anything more. (Every way of placing the piece before as well, to cap the
+// term of the piece after next, dropped a tenth more states and cost a quarter more time.)
+std::int32_t most_next_earns(const Packed& p, const LiveGroups& mine) {
     std::int32_t most = 0;
-    Packed after;
+    const Bits taken = occupied(p);
     for (const Direction d : all_directions) {
-        if (place(p, d, next, after)) {
-            most = std::max(most, after.score - p.score);
+        const std::int32_t square = landing_square(taken, p.cursor, d);
+        if (square >= 0) {
+            most = std::max(most, 10 * joined_size(mine, square) - 9);
         }
     }
     return most;
@@ -77,19 +81,19 @@ void cap_first(Node& n, std::size_t kind, std::int32_t most) {
 }
 
 Node root_node(const GameState& start, bool next) {
-    Node n{pack(start), {}, {}, {}, {}, 0};
+    Node n{pack(start), {}, {}, {}, {}, 0, {}};
     for (const Cell c : start.queue) {
         ++n.counts[static_cast<std::size_t>(c) & 3];
     }
     const Bits empty = ~occupied(n.packed) & all_squares;
     for (std::size_t k = 0; k < 4; ++k) {
-        n.sums[k] =
-            kind_bound_unless(n.packed.kinds[k], empty, n.counts[k], INT32_MIN, n.firsts[k]);
+        find_live_groups(n.packed.kinds[k], empty, n.groups[k]);
+        n.sums[k] = kind_bound_unless(n.groups[k], empty, n.counts[k], INT32_MIN, n.firsts[k]);
         n.parts[k] = n.sums[k];
     }
     if (next && !start.queue.empty()) {
-        cap_first(n, static_cast<std::size_t>(start.queue.front()) & 3,
-                  most_next_earns(n.packed, start.queue.front()));
+        const auto kind = static_cast<std::size_t>(start.queue.front()) & 3;
+        cap_first(n, kind, most_next_earns(n.packed, n.groups[kind]));
     }
     n.cap = sum_of(n.parts);
     return n;
@@ -171,17 +175,22 @@ struct Walker {
     // holds for the games through the child: the child keeps the lower of the two.
     Child child_of(const Node& parent, Direction d, Node& child) const {
         const std::size_t at = parent.packed.placed;
-        if (!place(parent.packed, d, walk.queue[at], child.packed)) {
+        const Bits taken = occupied(parent.packed);
+        const std::int32_t square = landing_square(taken, parent.packed.cursor, d);
+        if (square < 0) {
             return Child::none;
         }
         const auto kind = static_cast<std::size_t>(walk.queue[at]) & 3;
+        const Bits empty = ~(taken | one_bit << square) & all_squares;
+        const std::int32_t size =
+            join_square(parent.groups[kind], square, empty, child.groups[kind]);
+        place_on(parent.packed, d, walk.queue[at], square, size, child.packed);
         const std::int32_t earned = child.packed.score - parent.packed.score;
         child.counts = parent.counts;
         --child.counts[kind];
         child.parts = parent.parts;
         child.sums = parent.sums;
         child.firsts = parent.firsts;
-        const Bits empty = ~occupied(child.packed) & all_squares;
         const std::int32_t level = walk.level.load(std::memory_order_relaxed);
         // The next piece, when it is looked at: its kind and the most it can earn.
         const bool capping = walk.parts.next && at + 1 < walk.queue.size();
@@ -196,8 +205,8 @@ struct Walker {
         const auto work_out = [&](std::size_t k, std::int32_t before) {
             const std::int32_t enough =
                 level - child.packed.score - (sum_of(child.parts) - child.parts[k]);
-            child.sums[k] = kind_bound_unless(child.packed.kinds[k], empty, child.counts[k], enough,
-                                              child.firsts[k]);
+            child.sums[k] =
+                kind_bound_unless(child.groups[k], empty, child.counts[k], enough, child.firsts[k]);
             child.parts[k] = walk.parts.tighten ? std::min(child.sums[k], before) : child.sums[k];
             if (k == next) {
                 cap_first(child, k, next_earns);
@@ -208,17 +217,27 @@ struct Walker {
             return Child::dropped;
         }
         // The next piece's squares cost less than a part: before the kinds beside the landing.
+        // (Its kind's groups are the parent's unless it is the kind placed: a group the
+        // landing shut in has no empty square beside it, so no landing square joins it.)
         if (capping) {
-            next_earns = most_next_earns(child.packed, walk.queue[at + 1]);
+            next_earns = most_next_earns(child.packed,
+                                         next == kind ? child.groups[kind] : parent.groups[next]);
             cap_first(child, next, next_earns);
             if (settle()) {
                 return Child::dropped;
             }
         }
-        const Bits around = neighbours(one_bit << child.packed.cursor);
+        const Bits around = neighbours(one_bit << square);
         for (std::size_t k = 0; k < 4; ++k) {
-            if (k != kind && (child.packed.kinds[k] & around) != 0 &&
-                work_out(k, parent.parts[k])) {
+            if (k == kind) {
+                continue;
+            }
+            if ((child.packed.kinds[k] & around) == 0) {
+                copy_groups(parent.groups[k], child.groups[k]);
+                continue;
+            }
+            shut_beside(parent.groups[k], square, empty, child.groups[k]);
+            if (work_out(k, parent.parts[k])) {
                 return Child::dropped;
             }
         }

@@ -6,41 +6,11 @@
 #include <cstddef>
 #include <functional>
 
+#include "solver/groups.hpp"
+
 namespace vantu::solve {
 
 namespace {
-
-struct Group {
-    std::int32_t size;
-    Bits squares;
-};
-
-struct KindGroups {
-    std::array<Group, board_squares> live;  // largest first
-    std::size_t count = 0;
-};
-
-// The groups of `mine` that have an empty neighbour. Each is grown from one of its squares next
-// to an empty one, so the groups shut in for good (most of them, late in a game) cost nothing.
-KindGroups live_groups(Bits mine, Bits empty) {
-    KindGroups out;
-    Bits left = mine & neighbours(empty);
-    while (left != 0) {
-        Bits group = left & (~left + 1);  // the lowest square left
-        for (;;) {
-            const Bits grown = (group | neighbours(group)) & mine;
-            if (grown == group) {
-                break;
-            }
-            group = grown;
-        }
-        left &= ~group;
-        out.live[out.count++] = {popcount(group), group};
-    }
-    std::sort(out.live.begin(), out.live.begin() + static_cast<std::ptrdiff_t>(out.count),
-              [](const Group& a, const Group& b) { return a.size > b.size; });
-    return out;
-}
 
 std::array<std::int32_t, 4> counts_of(std::span<const Cell> rest) {
     std::array<std::int32_t, 4> counts{};
@@ -74,53 +44,62 @@ std::int32_t sum_over_pieces(std::int32_t first, std::int32_t last, std::int32_t
 // still to come add at most what they would if every group not yet out of reach could join at
 // once, in closed form: so a part that is already low enough is settled without walking the
 // longer paths.
-std::int32_t part_of(Bits mine, Bits empty, std::int32_t pieces, bool paths, std::int32_t enough,
-                     std::int32_t& first_term) {
+std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, bool paths,
+                     std::int32_t enough, std::int32_t& first_term) {
     if (pieces == 0) {
         first_term = 0;
         return 0;
     }
-    const KindGroups groups = live_groups(mine, empty);
     const auto count = static_cast<std::int32_t>(groups.count);
-    const std::int32_t largest = count > 0 ? groups.live[0].size : 0;
+    const std::int32_t largest = count > 0 ? groups.sizes[0] : 0;
     constexpr std::int32_t never = INT32_MAX;
     constexpr std::int32_t unknown = INT32_MAX - 1;
     // When each group can first be joined to another (1 for all without paths), and what the
     // walk from it has reached; the neighbours of the other groups are where it ends.
-    std::array<std::int32_t, board_squares> joinable_at;
-    std::array<Bits, board_squares> reached;
-    std::array<Bits, board_squares> others;
+    std::array<std::int32_t, LiveGroups::most> joinable_at;
+    std::array<Bits, LiveGroups::most> reached;
+    std::array<Bits, LiveGroups::most> others;
     std::int32_t open = 0;      // groups whose walk goes on
     std::int32_t in_reach = 0;  // squares of the groups not known to be out of reach
     std::int32_t last_joining = 0;
     if (count >= 2) {
+        for (std::size_t g = 0; g < groups.count; ++g) {
+            in_reach += groups.sizes[g];
+        }
+        if (paths && enough > INT32_MIN) {
+            // The first piece's test below, before the walk is laid out: every group joined
+            // from the first piece on.
+            const std::int32_t m = std::max(largest, in_reach);
+            first_term = 10 * (1 + m) - 9;
+            const std::int32_t most = first_term + sum_over_pieces(2, pieces, m);
+            if (most <= enough) {
+                return most;
+            }
+        }
+        // reached holds each group's neighbours for a while: each is worked out once.
         Bits after = 0;
         for (std::int32_t g = count - 1; g >= 0; --g) {
-            others[static_cast<std::size_t>(g)] = after;
-            after |= neighbours(groups.live[static_cast<std::size_t>(g)].squares);
+            const auto at = static_cast<std::size_t>(g);
+            reached[at] = neighbours(groups.squares[at]);
+            others[at] = after;
+            after |= reached[at];
         }
         Bits before = 0;
         for (std::size_t g = 0; g < groups.count; ++g) {
-            const Bits squares = groups.live[g].squares;
             others[g] |= before;
-            before |= neighbours(squares);
-            reached[g] = neighbours(squares) & empty;
+            before |= reached[g];
+            reached[g] &= empty;
             joinable_at[g] = paths ? unknown : 1;
-            in_reach += groups.live[g].size;
         }
         open = paths ? count : 0;
         last_joining = paths ? 0 : 1;
     }
     std::int32_t total = 0;
     for (std::int32_t piece = 1; piece <= pieces; ++piece) {
-        if (open > 0 && enough > INT32_MIN) {
+        if (piece > 1 && open > 0 && enough > INT32_MIN) {
             // Every group still in reach joined from this piece on: no lower than the part.
             const std::int32_t m = std::max(largest, in_reach);
-            if (piece == 1) {
-                first_term = 10 * (1 + m) - 9;
-            }
-            const std::int32_t most = piece > 1 ? total + sum_over_pieces(piece, pieces, m)
-                                                : first_term + sum_over_pieces(2, pieces, m);
+            const std::int32_t most = total + sum_over_pieces(piece, pieces, m);
             if (most <= enough) {
                 return most;
             }
@@ -135,13 +114,13 @@ std::int32_t part_of(Bits mine, Bits empty, std::int32_t pieces, bool paths, std
                 --open;
             } else if (piece == pieces) {
                 joinable_at[g] = never;  // no piece of the kind is left to walk further
-                in_reach -= groups.live[g].size;
+                in_reach -= groups.sizes[g];
                 --open;
             } else {
                 const Bits grown = reached[g] | (neighbours(reached[g]) & empty);
                 if (grown == reached[g]) {
                     joinable_at[g] = never;
-                    in_reach -= groups.live[g].size;
+                    in_reach -= groups.sizes[g];
                     --open;
                 }
                 reached[g] = grown;
@@ -152,7 +131,7 @@ std::int32_t part_of(Bits mine, Bits empty, std::int32_t pieces, bool paths, std
         std::int32_t room = 3 * piece + 1;
         for (std::size_t g = 0; count >= 2 && g < groups.count && room > 0; ++g) {
             if (joinable_at[g] <= piece) {
-                joined += groups.live[g].size;
+                joined += groups.sizes[g];
                 --room;
             }
         }
@@ -173,13 +152,22 @@ std::int32_t part_of(Bits mine, Bits empty, std::int32_t pieces, bool paths, std
 }  // namespace
 
 std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) {
+    LiveGroups groups;
+    find_live_groups(mine, empty, groups);
     std::int32_t first_term = 0;
-    return part_of(mine, empty, pieces, paths, INT32_MIN, first_term);
+    return part_of(groups, empty, pieces, paths, INT32_MIN, first_term);
 }
 
 std::int32_t kind_bound_unless(Bits mine, Bits empty, std::int32_t pieces, std::int32_t enough,
                                std::int32_t& first_term) {
-    return part_of(mine, empty, pieces, true, enough, first_term);
+    LiveGroups groups;
+    find_live_groups(mine, empty, groups);
+    return part_of(groups, empty, pieces, true, enough, first_term);
+}
+
+std::int32_t kind_bound_unless(const LiveGroups& groups, Bits empty, std::int32_t pieces,
+                               std::int32_t enough, std::int32_t& first_term) {
+    return part_of(groups, empty, pieces, true, enough, first_term);
 }
 
 namespace {
@@ -212,8 +200,9 @@ float potential(const Packed& p, std::span<const Cell> rest) {
         if (counts[k] == 0) {
             continue;
         }
-        const KindGroups groups = live_groups(p.kinds[k], empty);
-        const std::int32_t largest = groups.count > 0 ? groups.live[0].size : 0;
+        LiveGroups groups;
+        find_live_groups(p.kinds[k], empty, groups);
+        const std::int32_t largest = groups.count > 0 ? groups.sizes[0] : 0;
         total += static_cast<float>(counts[k] * largest);
     }
     return total;

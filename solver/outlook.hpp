@@ -5,6 +5,7 @@
 #include <span>
 
 #include "game/game_state.hpp"
+#include "solver/groups.hpp"
 #include "solver/packed.hpp"
 
 namespace vantu::solve {
@@ -47,6 +48,9 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths =
 // that whoever learns a lower one for that piece may put it in its place.
 std::int32_t kind_bound_unless(Bits mine, Bits empty, std::int32_t pieces, std::int32_t enough,
                                std::int32_t& first_term);
+// The same from the kind's live groups, for whoever keeps them up to date.
+std::int32_t kind_bound_unless(const LiveGroups& groups, Bits empty, std::int32_t pieces,
+                               std::int32_t enough, std::int32_t& first_term);
 
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.

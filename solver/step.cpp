@@ -67,18 +67,25 @@ Bits group_of(Bits mine, std::int32_t square) {
     }
 }
 
-bool place(const Packed& before, Direction d, Cell piece, Packed& after) {
-    const std::int32_t square = landing_square(occupied(before), before.cursor, d);
-    if (square < 0) {
-        return false;
-    }
+void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square,
+              std::int32_t group_size, Packed& after) {
     const auto kind = static_cast<std::size_t>(piece) & 3;
     after = before;
     after.kinds[kind] |= one_bit << square;
     after.cursor = static_cast<std::uint8_t>(square);
     after.moves |= Bits{static_cast<std::uint8_t>(d)} << (2 * before.placed);
     after.placed = static_cast<std::uint8_t>(before.placed + 1);
-    after.score = before.score + 10 * popcount(group_of(after.kinds[kind], square)) - 9;
+    after.score = before.score + 10 * group_size - 9;
+}
+
+bool place(const Packed& before, Direction d, Cell piece, Packed& after) {
+    const std::int32_t square = landing_square(occupied(before), before.cursor, d);
+    if (square < 0) {
+        return false;
+    }
+    const auto kind = static_cast<std::size_t>(piece) & 3;
+    const Bits group = group_of(before.kinds[kind] | one_bit << square, square);
+    place_on(before, d, piece, square, popcount(group), after);
     return true;
 }
 

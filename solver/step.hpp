@@ -22,4 +22,9 @@ Bits group_of(Bits mine, std::int32_t square);
 // far from overflowing.
 bool place(const Packed& before, Direction d, Cell piece, Packed& after);
 
+// The same for a move `d` known to land on `square`, where the piece forms a group of
+// `group_size` squares: for whoever knows the groups beside the square already.
+void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square,
+              std::int32_t group_size, Packed& after);
+
 }  // namespace vantu::solve

@@ -10,6 +10,7 @@
 
 #include "game/rules.hpp"
 #include "solver/bound.hpp"
+#include "solver/groups.hpp"
 #include "solver/outlook.hpp"
 #include "solver/packed.hpp"
 #include "solver/replay.hpp"
@@ -72,6 +73,90 @@ TEST(PackedStep, PlacesAsMakeMoveDoesMoveByMove) {
         const GameState s = random_game(random, 5 + random() % 34);
         EXPECT_EQ(compare_steps(s, pack(s), 5), 0u) << "game " << game;
     }
+}
+
+// The groups of `kept` are those of `fresh`, with the right sizes, largest first.
+bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
+    if (kept.count != fresh.count) {
+        return false;
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> a;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> b;
+    for (std::uint32_t g = 0; g < kept.count; ++g) {
+        if (kept.sizes[g] != popcount(kept.squares[g]) ||
+            (g > 0 && kept.sizes[g] > kept.sizes[g - 1])) {
+            return false;
+        }
+        a.emplace_back(static_cast<std::uint64_t>(kept.squares[g] >> 64),
+                       static_cast<std::uint64_t>(kept.squares[g]));
+        b.emplace_back(static_cast<std::uint64_t>(fresh.squares[g] >> 64),
+                       static_cast<std::uint64_t>(fresh.squares[g]));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
+    // Boards from empty to crowded, pieces of random kinds sent in random directions until the
+    // board is full (groups merging, shut in by the piece itself or by another kind): the
+    // groups kept placement by placement against the flood fill, and the placement they score
+    // against place's.
+    const std::uint32_t seed = 5;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::size_t shut = 0;  // placements that shut a group in, so that the case is seen
+    for (int board = 0; board < 80; ++board) {
+        Packed p = pack(initial_state());
+        const auto fill = static_cast<std::uint32_t>(board % 8);  // eighths of the board
+        for (std::int32_t square = 0; square < board_squares; ++square) {
+            if (random() % 8 < fill) {
+                p.kinds[random() % 4] |= one_bit << square;
+            }
+        }
+        p.cursor = static_cast<std::uint8_t>(random() % board_squares);
+        std::array<LiveGroups, 4> groups;
+        for (std::size_t k = 0; k < 4; ++k) {
+            find_live_groups(p.kinds[k], ~occupied(p) & all_squares, groups[k]);
+        }
+        for (int tries = 0; occupied(p) != all_squares && tries < 2000; ++tries) {
+            const Direction d = all_directions[random() % 4];
+            const Cell piece{static_cast<std::uint8_t>(random() % 4)};
+            Packed placed{};
+            if (!place(p, d, piece, placed)) {
+                continue;
+            }
+            const auto kind = static_cast<std::size_t>(piece) & 3;
+            const std::int32_t square = placed.cursor;
+            const Bits empty = ~occupied(placed) & all_squares;
+            const std::string where =
+                "board " + std::to_string(board) + " square " + std::to_string(square);
+            EXPECT_EQ(10 * joined_size(groups[kind], square) - 9, placed.score - p.score) << where;
+            std::array<LiveGroups, 4> next;
+            Packed stepped{};
+            const std::int32_t size = join_square(groups[kind], square, empty, next[kind]);
+            place_on(p, d, piece, square, size, stepped);
+            EXPECT_TRUE(same_position(stepped, placed) && stepped.score == placed.score &&
+                        stepped.moves == placed.moves && stepped.placed == placed.placed)
+                << where;
+            std::uint32_t before = 0;
+            std::uint32_t after = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (k != kind) {
+                    shut_beside(groups[k], square, empty, next[k]);
+                }
+                LiveGroups fresh;
+                find_live_groups(placed.kinds[k], empty, fresh);
+                EXPECT_TRUE(same_groups(next[k], fresh)) << where << " kind " << k;
+                before += groups[k].count;
+                after += next[k].count;
+            }
+            shut += after < before ? 1 : 0;
+            groups = next;
+            p = placed;
+        }
+    }
+    EXPECT_GT(shut, 100u);
 }
 
 TEST(Ceiling, ShortcutsNeverFallBelowTheWholeCeiling) {
