@@ -6,14 +6,16 @@ namespace vantu::solve {
 namespace {
 
 // Puts a group of `size` squares into `groups` where the largest-first order wants it.
-void insert_group(LiveGroups& groups, Bits squares, std::uint8_t size) {
+void insert_group(LiveGroups& groups, Bits squares, Bits around, std::uint8_t size) {
     std::uint32_t at = groups.count;
     while (at > 0 && groups.sizes[at - 1] < size) {
         groups.squares[at] = groups.squares[at - 1];
+        groups.around[at] = groups.around[at - 1];
         groups.sizes[at] = groups.sizes[at - 1];
         --at;
     }
     groups.squares[at] = squares;
+    groups.around[at] = around;
     groups.sizes[at] = size;
     ++groups.count;
 }
@@ -35,15 +37,15 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
             group = grown;
         }
         left &= ~group;
-        insert_group(out, group, static_cast<std::uint8_t>(popcount(group)));
+        insert_group(out, group, neighbours(group), static_cast<std::uint8_t>(popcount(group)));
     }
 }
 
 std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
-    const Bits around = neighbours(one_bit << square);
+    const Bits next_to = neighbours(one_bit << square);
     std::int32_t size = 1;
     for (std::uint32_t g = 0; g < groups.count; ++g) {
-        if ((groups.squares[g] & around) != 0) {
+        if ((groups.squares[g] & next_to) != 0) {
             size += groups.sizes[g];
         }
     }
@@ -53,33 +55,36 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
 std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits empty,
                          LiveGroups& after) {
     const Bits at = one_bit << square;
-    const Bits around = neighbours(at);
+    const Bits next_to = neighbours(at);
     Bits joined = at;
     std::int32_t size = 1;
     after.count = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
-        if ((before.squares[g] & around) != 0) {
+        if ((before.squares[g] & next_to) != 0) {
             joined |= before.squares[g];
             size += before.sizes[g];
         } else {
             after.squares[after.count] = before.squares[g];
+            after.around[after.count] = before.around[g];
             after.sizes[after.count] = before.sizes[g];
             ++after.count;
         }
     }
-    if ((neighbours(joined) & empty) != 0) {
-        insert_group(after, joined, static_cast<std::uint8_t>(size));
+    const Bits beside = neighbours(joined);
+    if ((beside & empty) != 0) {
+        insert_group(after, joined, beside, static_cast<std::uint8_t>(size));
     }
     return size;
 }
 
 void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, LiveGroups& after) {
-    const Bits around = neighbours(one_bit << square);
+    const Bits next_to = neighbours(one_bit << square);
     std::uint32_t kept = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         const Bits squares = before.squares[g];
-        if ((squares & around) == 0 || (neighbours(squares) & empty) != 0) {
+        if ((squares & next_to) == 0 || (before.around[g] & empty) != 0) {
             after.squares[kept] = squares;
+            after.around[kept] = before.around[g];
             after.sizes[kept] = before.sizes[g];
             ++kept;
         }

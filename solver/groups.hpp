@@ -13,9 +13,11 @@ namespace vantu::solve {
 // The groups of one kind's squares that have an empty neighbour, largest first. Groups of one
 // kind never touch, so one square of each is a set of squares no two of which are neighbours:
 // a 12 x 10 board holds at most 60 of them.
+// Each group's neighbours are kept beside it: the ceiling walks from them at every state.
 struct LiveGroups {
     static constexpr std::size_t most = board_squares / 2;
     std::array<Bits, most> squares;
+    std::array<Bits, most> around;  // neighbours(squares[g])
     std::array<std::uint8_t, most> sizes;
     std::uint32_t count;
 };
@@ -42,6 +44,7 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
 inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
     for (std::uint32_t g = 0; g < from.count; ++g) {
         to.squares[g] = from.squares[g];
+        to.around[g] = from.around[g];
         to.sizes[g] = from.sizes[g];
     }
     to.count = from.count;

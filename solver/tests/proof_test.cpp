@@ -75,7 +75,8 @@ TEST(PackedStep, PlacesAsMakeMoveDoesMoveByMove) {
     }
 }
 
-// The groups of `kept` are those of `fresh`, with the right sizes, largest first.
+// The groups of `kept` are those of `fresh`, with the right sizes and neighbours, largest
+// first.
 bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
     if (kept.count != fresh.count) {
         return false;
@@ -84,6 +85,7 @@ bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> b;
     for (std::uint32_t g = 0; g < kept.count; ++g) {
         if (kept.sizes[g] != popcount(kept.squares[g]) ||
+            kept.around[g] != neighbours(kept.squares[g]) ||
             (g > 0 && kept.sizes[g] > kept.sizes[g - 1])) {
             return false;
         }
