@@ -76,19 +76,17 @@ std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, 
                 return most;
             }
         }
-        // reached holds each group's neighbours for a while: each is worked out once.
         Bits after = 0;
         for (std::int32_t g = count - 1; g >= 0; --g) {
             const auto at = static_cast<std::size_t>(g);
-            reached[at] = neighbours(groups.squares[at]);
             others[at] = after;
-            after |= reached[at];
+            after |= groups.around[at];
         }
         Bits before = 0;
         for (std::size_t g = 0; g < groups.count; ++g) {
             others[g] |= before;
-            before |= reached[g];
-            reached[g] &= empty;
+            before |= groups.around[g];
+            reached[g] = groups.around[g] & empty;
             joinable_at[g] = paths ? unknown : 1;
         }
         open = paths ? count : 0;
