@@ -213,19 +213,30 @@ struct Walker {
             }
             return settle();
         };
+        // The next piece's squares cost less than a part. When it is of another kind, its
+        // kind's sum and first term are still the parent's, and with the part of the kind
+        // placed at most the parent's less what this piece earned, they drop about one child
+        // in three before that part is worked out. (The groups are the parent's: one that the
+        // landing shut in has no empty square beside it, so no landing square joins it.)
+        const auto cap_next = [&](const LiveGroups& groups) {
+            next_earns = most_next_earns(child.packed, groups);
+            cap_first(child, next, next_earns);
+            return settle();
+        };
+        const bool next_first = capping && next != kind && walk.parts.tighten;
+        if (next_first) {
+            child.parts[kind] = parent.parts[kind] - earned;
+            if (cap_next(parent.groups[next])) {
+                return Child::dropped;
+            }
+        }
         if (work_out(kind, parent.parts[kind] - earned)) {
             return Child::dropped;
         }
-        // The next piece's squares cost less than a part: before the kinds beside the landing.
-        // (Its kind's groups are the parent's unless it is the kind placed: a group the
-        // landing shut in has no empty square beside it, so no landing square joins it.)
-        if (capping) {
-            next_earns = most_next_earns(child.packed,
-                                         next == kind ? child.groups[kind] : parent.groups[next]);
-            cap_first(child, next, next_earns);
-            if (settle()) {
-                return Child::dropped;
-            }
+        // Otherwise the next piece's squares come before the kinds beside the landing.
+        if (capping && !next_first &&
+            cap_next(next == kind ? child.groups[kind] : parent.groups[next])) {
+            return Child::dropped;
         }
         const Bits around = neighbours(one_bit << square);
         for (std::size_t k = 0; k < 4; ++k) {

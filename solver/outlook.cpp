@@ -59,8 +59,10 @@ std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, 
     std::array<std::int32_t, LiveGroups::most> joinable_at;
     std::array<Bits, LiveGroups::most> reached;
     std::array<Bits, LiveGroups::most> others;
-    std::int32_t open = 0;      // groups whose walk goes on
+    std::array<std::uint8_t, LiveGroups::most> walking;  // the groups whose walk goes on
+    std::int32_t open = 0;                               // how many of them
     std::int32_t in_reach = 0;  // squares of the groups not known to be out of reach
+    std::int32_t ready = 0;     // squares of the groups that can be joined by now
     std::int32_t last_joining = 0;
     if (count >= 2) {
         for (std::size_t g = 0; g < groups.count; ++g) {
@@ -88,8 +90,10 @@ std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, 
             before |= groups.around[g];
             reached[g] = groups.around[g] & empty;
             joinable_at[g] = paths ? unknown : 1;
+            walking[g] = static_cast<std::uint8_t>(g);
         }
         open = paths ? count : 0;
+        ready = paths ? 0 : in_reach;
         last_joining = paths ? 0 : 1;
     }
     std::int32_t total = 0;
@@ -102,35 +106,38 @@ std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, 
                 return most;
             }
         }
-        for (std::size_t g = 0; open > 0 && g < groups.count; ++g) {
-            if (joinable_at[g] != unknown) {
-                continue;
-            }
+        std::int32_t still = 0;
+        for (std::int32_t i = 0; i < open; ++i) {
+            const std::size_t g = walking[static_cast<std::size_t>(i)];
             if ((reached[g] & others[g]) != 0) {
                 joinable_at[g] = piece;
                 last_joining = piece;
-                --open;
-            } else if (piece == pieces) {
-                joinable_at[g] = never;  // no piece of the kind is left to walk further
-                in_reach -= groups.sizes[g];
-                --open;
-            } else {
-                const Bits grown = reached[g] | (neighbours(reached[g]) & empty);
-                if (grown == reached[g]) {
-                    joinable_at[g] = never;
-                    in_reach -= groups.sizes[g];
-                    --open;
-                }
-                reached[g] = grown;
+                ready += groups.sizes[g];
+                continue;
             }
+            // At the last piece no piece of the kind is left to walk further.
+            const Bits grown =
+                piece < pieces ? reached[g] | (neighbours(reached[g]) & empty) : reached[g];
+            if (grown == reached[g]) {
+                joinable_at[g] = never;
+                in_reach -= groups.sizes[g];
+                continue;
+            }
+            reached[g] = grown;
+            walking[static_cast<std::size_t>(still++)] = static_cast<std::uint8_t>(g);
         }
-        // Pieces 1 to `piece` of this kind touch at most 3 piece + 1 groups between them.
-        std::int32_t joined = 0;
-        std::int32_t room = 3 * piece + 1;
-        for (std::size_t g = 0; count >= 2 && g < groups.count && room > 0; ++g) {
-            if (joinable_at[g] <= piece) {
-                joined += groups.sizes[g];
-                --room;
+        open = still;
+        // Pieces 1 to `piece` of this kind touch at most 3 piece + 1 groups between them: the
+        // largest that many of those that can be joined by now, all of them when room allows.
+        std::int32_t joined = ready;
+        if (3 * piece + 1 < count) {
+            joined = 0;
+            std::int32_t room = 3 * piece + 1;
+            for (std::size_t g = 0; g < groups.count && room > 0; ++g) {
+                if (joinable_at[g] <= piece) {
+                    joined += groups.sizes[g];
+                    --room;
+                }
             }
         }
         const std::int32_t n = piece + std::max(largest, joined);
