@@ -233,6 +233,12 @@ struct Walker {
         if (work_out(kind, parent.parts[kind] - earned)) {
             return Child::dropped;
         }
+        // Most children that get this far are looked up: the memory is asked for while the
+        // other parts are worked out.
+        const bool looked_up = walk.table != nullptr && at - walk.first_placed < table_layers;
+        if (looked_up) {
+            walk.table->prefetch(child.packed);
+        }
         // Otherwise the next piece's squares come before the kinds beside the landing.
         if (capping && !next_first &&
             cap_next(next == kind ? child.groups[kind] : parent.groups[next])) {
@@ -253,7 +259,7 @@ struct Walker {
             }
         }
         // Only the states the ceiling keeps are looked up: most are dropped, and cheaper so.
-        if (walk.table != nullptr && at - walk.first_placed < table_layers) {
+        if (looked_up) {
             child.cap = std::min(child.cap, walk.table->ceiling_of(child.packed));
             if (child.ceiling() <= level) {
                 return Child::dropped;
