@@ -33,6 +33,40 @@ std::int32_t sum_over_pieces(std::int32_t first, std::int32_t last, std::int32_t
     return 10 * (count * (first + last) / 2) + (10 * m - 9) * count;
 }
 
+// One step of a walk over the empty squares, in two 64-bit halves: the compiler keeps these
+// in registers where it spills 128-bit values, and the walk takes most of the ceiling's time.
+// A step right or left that would wrap round a row's end lands on no empty square.
+struct EmptySteps {
+    std::uint64_t low;  // the empty squares
+    std::uint64_t high;
+    std::uint64_t right_low;  // the empty squares a step right may reach
+    std::uint64_t right_high;
+    std::uint64_t left_low;
+    std::uint64_t left_high;
+
+    explicit EmptySteps(Bits empty)
+        : low(static_cast<std::uint64_t>(empty)),
+          high(static_cast<std::uint64_t>(empty >> 64)),
+          right_low(static_cast<std::uint64_t>(empty & ~first_column)),
+          right_high(static_cast<std::uint64_t>((empty & ~first_column) >> 64)),
+          left_low(static_cast<std::uint64_t>(empty & ~last_column)),
+          left_high(static_cast<std::uint64_t>((empty & ~last_column) >> 64)) {}
+
+    // The empty squares beside `squares`.
+    Bits step(Bits squares) const {
+        constexpr int row = board_columns;
+        const auto lo = static_cast<std::uint64_t>(squares);
+        const auto hi = static_cast<std::uint64_t>(squares >> 64);
+        const std::uint64_t out_low =
+            (((lo << 1) & right_low) | (((lo >> 1) | (hi << 63)) & left_low) |
+             (((lo << row) | (lo >> row) | (hi << (64 - row))) & low));
+        const std::uint64_t out_high =
+            ((((hi << 1) | (lo >> 63)) & right_high) | ((hi >> 1) & left_high) |
+             (((hi << row) | (lo >> (64 - row)) | (hi >> row)) & high));
+        return (Bits{out_high} << 64) | out_low;
+    }
+};
+
 // kind_bound, with the paths between groups or without them; or, when paths count and some
 // ceiling on the part at least as high as kind_bound is found to be at most `enough` on the
 // way, that one.
@@ -96,6 +130,7 @@ std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, 
         ready = paths ? 0 : in_reach;
         last_joining = paths ? 0 : 1;
     }
+    const EmptySteps walk(empty);
     std::int32_t total = 0;
     for (std::int32_t piece = 1; piece <= pieces; ++piece) {
         if (piece > 1 && open > 0 && enough > INT32_MIN) {
@@ -116,8 +151,7 @@ std::int32_t part_of(const LiveGroups& groups, Bits empty, std::int32_t pieces, 
                 continue;
             }
             // At the last piece no piece of the kind is left to walk further.
-            const Bits grown =
-                piece < pieces ? reached[g] | (neighbours(reached[g]) & empty) : reached[g];
+            const Bits grown = piece < pieces ? reached[g] | walk.step(reached[g]) : reached[g];
             if (grown == reached[g]) {
                 joinable_at[g] = never;
                 in_reach -= groups.sizes[g];
