@@ -54,18 +54,22 @@ std::int32_t sum_of(const std::array<std::int32_t, 4>& parts) {
     return parts[0] + parts[1] + parts[2] + parts[3];
 }
 
-// The most the next piece earns from `p`, where `mine` holds the live groups of its kind: it
-// lands on one of at most four squares. Nothing when no move places it, since then no game
-// from `p` places anything more. (Every way of placing the piece before as well, to cap the
-// term of the piece after next, dropped a tenth more states and cost a quarter more time.)
-std::int32_t most_next_earns(const Packed& p, const LiveGroups& mine) {
+// The most the next piece, of `kind`, earns from `p`, where `mine` holds that kind's live groups:
+// it lands on one of at most four squares. Nothing when no move places it, since then no game from
+// `p` places anything more. (Every way of placing the piece before as well, to cap the term of the
+// piece after next, dropped a tenth more states and cost a quarter more time.)
+std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups& mine) {
     std::int32_t most = 0;
     const Bits taken = occupied(p);
     for (const Direction d : all_directions) {
         const std::int32_t square = landing_square(taken, p.cursor, d);
-        if (square >= 0) {
-            most = std::max(most, 10 * joined_size(mine, square) - 9);
+        if (square < 0) {
+            continue;
         }
+        // Mostly no square of the kind is beside it: the piece makes a group of one.
+        const bool alone =
+            (p.kinds[kind] & square_neighbours[static_cast<std::size_t>(square)]) == 0;
+        most = std::max(most, alone ? 1 : 10 * joined_size(mine, square) - 9);
     }
     return most;
 }
@@ -93,7 +97,7 @@ Node root_node(const GameState& start, bool next) {
     }
     if (next && !start.queue.empty()) {
         const auto kind = static_cast<std::size_t>(start.queue.front()) & 3;
-        cap_first(n, kind, most_next_earns(n.packed, n.groups[kind]));
+        cap_first(n, kind, most_next_earns(n.packed, kind, n.groups[kind]));
     }
     n.cap = sum_of(n.parts);
     return n;
@@ -219,7 +223,7 @@ struct Walker {
         // in three before that part is worked out. (The groups are the parent's: one that the
         // landing shut in has no empty square beside it, so no landing square joins it.)
         const auto cap_next = [&](const LiveGroups& groups) {
-            next_earns = most_next_earns(child.packed, groups);
+            next_earns = most_next_earns(child.packed, next, groups);
             cap_first(child, next, next_earns);
             return settle();
         };
@@ -244,7 +248,7 @@ struct Walker {
             cap_next(next == kind ? child.groups[kind] : parent.groups[next])) {
             return Child::dropped;
         }
-        const Bits around = neighbours(one_bit << square);
+        const Bits around = square_neighbours[static_cast<std::size_t>(square)];
         for (std::size_t k = 0; k < 4; ++k) {
             if (k == kind) {
                 continue;

@@ -42,7 +42,7 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
 }
 
 std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
-    const Bits next_to = neighbours(one_bit << square);
+    const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     std::int32_t size = 1;
     for (std::uint32_t g = 0; g < groups.count; ++g) {
         if ((groups.squares[g] & next_to) != 0) {
@@ -55,7 +55,7 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
 std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits empty,
                          LiveGroups& after) {
     const Bits at = one_bit << square;
-    const Bits next_to = neighbours(at);
+    const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     Bits joined = at;
     std::int32_t size = 1;
     after.count = 0;
@@ -78,7 +78,7 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
 }
 
 void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, LiveGroups& after) {
-    const Bits next_to = neighbours(one_bit << square);
+    const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     std::uint32_t kept = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         const Bits squares = before.squares[g];

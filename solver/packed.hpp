@@ -39,12 +39,21 @@ inline constexpr Bits first_column = column_mask(0);
 inline constexpr Bits last_column = column_mask(board_columns - 1);
 
 // The squares next to `squares` (up, down, left, right) that lie on the board.
-inline Bits neighbours(Bits squares) {
+constexpr Bits neighbours(Bits squares) {
     // A step right from the last column would wrap to the next row's first: masked out.
     const Bits right = (squares << 1) & ~first_column;
     const Bits left = (squares >> 1) & ~last_column;
     return (right | left | (squares << board_columns) | (squares >> board_columns)) & all_squares;
 }
+
+// The squares next to each square, looked up: the proof asks at every placement.
+inline constexpr std::array<Bits, board_squares> square_neighbours = [] {
+    std::array<Bits, board_squares> out{};
+    for (std::int32_t square = 0; square < board_squares; ++square) {
+        out[static_cast<std::size_t>(square)] = neighbours(one_bit << square);
+    }
+    return out;
+}();
 
 // Counted in the register (the proof counts a group at every state): the build targets every
 // x86-64, so std::popcount calls a library routine for it.
