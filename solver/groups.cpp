@@ -57,11 +57,13 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
     const Bits at = one_bit << square;
     const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     Bits joined = at;
+    Bits beside = next_to;  // the neighbours of a union are the union of the neighbours
     std::int32_t size = 1;
     after.count = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         if ((before.squares[g] & next_to) != 0) {
             joined |= before.squares[g];
+            beside |= before.around[g];
             size += before.sizes[g];
         } else {
             after.squares[after.count] = before.squares[g];
@@ -70,7 +72,6 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
             ++after.count;
         }
     }
-    const Bits beside = neighbours(joined);
     if ((beside & empty) != 0) {
         insert_group(after, joined, beside, static_cast<std::uint8_t>(size));
     }
