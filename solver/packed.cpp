@@ -17,10 +17,6 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 }  // namespace
 
-Bits occupied(const Packed& p) {
-    return p.kinds[0] | p.kinds[1] | p.kinds[2] | p.kinds[3];
-}
-
 Packed pack(const GameState& state) {
     Packed p{};
     for (std::int32_t i = 0; i < board_squares; ++i) {

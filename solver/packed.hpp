@@ -25,7 +25,9 @@ struct Packed {
     std::uint8_t placed;
 };
 
-Bits occupied(const Packed& p);
+inline Bits occupied(const Packed& p) {
+    return p.kinds[0] | p.kinds[1] | p.kinds[2] | p.kinds[3];
+}
 
 constexpr Bits column_mask(std::int32_t col) {
     Bits m = 0;
