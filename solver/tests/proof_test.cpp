@@ -101,9 +101,9 @@ bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
 
 TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     // Boards from empty to crowded, pieces of random kinds sent in random directions until the
-    // board is full (groups merging, shut in by the piece itself or by another kind): the
-    // groups kept placement by placement against the flood fill, and the placement they score
-    // against place's.
+    // board is full or nearly (groups merging, shut in by the piece itself or by another
+    // kind): the groups kept placement by placement against the flood fill, and the placement
+    // they score against place's.
     const std::uint32_t seed = 5;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -121,7 +121,10 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
         for (std::size_t k = 0; k < 4; ++k) {
             find_live_groups(p.kinds[k], ~occupied(p) & all_squares, groups[k]);
         }
-        for (int tries = 0; occupied(p) != all_squares && tries < 2000; ++tries) {
+        // Until the board is full, or as many placements as a state records (two bits each).
+        constexpr std::uint8_t most_placed = 60;
+        for (int tries = 0; occupied(p) != all_squares && p.placed < most_placed && tries < 2000;
+             ++tries) {
             const Direction d = all_directions[random() % 4];
             const Cell piece{static_cast<std::uint8_t>(random() % 4)};
             Packed placed{};
