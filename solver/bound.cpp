@@ -211,7 +211,7 @@ struct Walker {
                 level - child.packed.score - (sum_of(child.parts) - child.parts[k]);
             child.sums[k] =
                 kind_bound_unless(child.groups[k], empty, child.counts[k], enough, child.firsts[k]);
-            child.parts[k] = walk.parts.tighten ? std::min(child.sums[k], before) : child.sums[k];
+            child.parts[k] = std::min(child.sums[k], before);
             if (k == next) {
                 cap_first(child, k, next_earns);
             }
@@ -227,14 +227,27 @@ struct Walker {
             cap_first(child, next, next_earns);
             return settle();
         };
-        const bool next_first = capping && next != kind && walk.parts.tighten;
+        // What the kind placed can still earn, before its part is worked out again: its
+        // parent's part less what this piece earned (tightening), and its parent's sum less the
+        // first term. That sum is one ceiling for each piece of the kind still to come from the
+        // parent, each holding for every game from it; the first term was this piece's, so the
+        // others hold for the pieces after it in every game through the child.
+        std::int32_t held = walk.parts.tighten ? parent.parts[kind] - earned : INT32_MAX;
+        if (walk.parts.rest) {
+            held = std::min(held, parent.sums[kind] - parent.firsts[kind]);
+            child.parts[kind] = held;
+            if (settle()) {
+                return Child::dropped;
+            }
+        }
+        const bool next_first = capping && next != kind && held < INT32_MAX;
         if (next_first) {
-            child.parts[kind] = parent.parts[kind] - earned;
+            child.parts[kind] = held;
             if (cap_next(parent.groups[next])) {
                 return Child::dropped;
             }
         }
-        if (work_out(kind, parent.parts[kind] - earned)) {
+        if (work_out(kind, held)) {
             return Child::dropped;
         }
         // Most children that get this far are looked up: the memory is asked for while the
@@ -258,7 +271,7 @@ struct Walker {
                 continue;
             }
             shut_beside(parent.groups[k], square, empty, child.groups[k]);
-            if (work_out(k, parent.parts[k])) {
+            if (work_out(k, walk.parts.tighten ? parent.parts[k] : INT32_MAX)) {
                 return Child::dropped;
             }
         }

@@ -201,9 +201,14 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
     out.push_back({"no sharing", {.share = false}});
     out.push_back({"no raising", {.raise = false}});
     out.push_back({"no next piece", {.next = false}});
-    out.push_back(
-        {"none",
-         {.table = false, .tighten = false, .share = false, .raise = false, .next = false}});
+    out.push_back({"no later terms", {.rest = false}});
+    out.push_back({"none",
+                   {.table = false,
+                    .tighten = false,
+                    .share = false,
+                    .raise = false,
+                    .next = false,
+                    .rest = false}});
     return out;
 }
 
@@ -253,8 +258,12 @@ TEST(Proof, AgreesWithTheExhaustiveOptimumInsideWholeGames) {
 TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
     // Too long for the exhaustive search: every part on against every part off, which walks
     // the states the plain depth-first proof walks.
-    const ProofParts plain{
-        .table = false, .tighten = false, .share = false, .raise = false, .next = false};
+    const ProofParts plain{.table = false,
+                           .tighten = false,
+                           .share = false,
+                           .raise = false,
+                           .next = false,
+                           .rest = false};
     for (const std::size_t pieces : {16u, 21u, 26u}) {
         SCOPED_TRACE("first " + std::to_string(pieces) + " pieces");
         const GameState start = shortened(pieces);
