@@ -172,11 +172,12 @@ struct Walker {
     // when its ceiling is at most the level (child.cap then bounds what it can earn). Only the
     // parts that the landing square can change are worked out again: the others keep their
     // parent's values, which still hold (no piece of theirs was placed, and with fewer empty
-    // squares groups only lose empty neighbours and paths only get longer). The part of the
-    // kind placed comes first, the kinds beside the landing square only when that does not
-    // already drop the child, and the next piece's landing squares after them. The parent's
-    // part of the kind placed held for every game from it, so less what this piece earned it
-    // holds for the games through the child: the child keeps the lower of the two.
+    // squares groups only lose empty neighbours and paths only get longer). The cheap caps
+    // come first: what the parent's part and terms leave the kind placed, then the next
+    // piece's landing squares; then the part of the kind placed, and the kinds beside the
+    // landing square only when that does not already drop the child. The parent's part of the
+    // kind placed held for every game from it, so less what this piece earned it holds for the
+    // games through the child: the child keeps the lowest of what holds.
     Child child_of(const Node& parent, Direction d, Node& child) const {
         const std::size_t at = parent.packed.placed;
         const Bits taken = occupied(parent.packed);
@@ -219,9 +220,9 @@ struct Walker {
         };
         // The next piece's squares cost less than a part. When it is of another kind, its
         // kind's sum and first term are still the parent's, and with the part of the kind
-        // placed at most the parent's less what this piece earned, they drop about one child
-        // in three before that part is worked out. (The groups are the parent's: one that the
-        // landing shut in has no empty square beside it, so no landing square joins it.)
+        // placed held as below they drop about one child in four before that part is worked
+        // out. (The groups are the parent's: one that the landing shut in has no empty square
+        // beside it, so no landing square joins it.)
         const auto cap_next = [&](const LiveGroups& groups) {
             next_earns = most_next_earns(child.packed, next, groups);
             cap_first(child, next, next_earns);
