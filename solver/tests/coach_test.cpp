@@ -255,6 +255,26 @@ TEST(Review, WithoutTimeToSearchEveryFigureIsStillTrue) {
     }
 }
 
+TEST(Review, ItsCeilingsStandAboveGamesItDoesNotKnow) {
+    // The greedy game reviewed without searching: its quick games fall short of the best
+    // game's 1099, which its first two moves (R R) still reach, so no ceiling before or after
+    // them may fall below 1099, whatever the quick games found.
+    SolvePlan quick;
+    quick.search = false;
+    const std::vector<Direction> greedy = greedy_game();
+    ASSERT_EQ(std::vector<Direction>(greedy.begin(), greedy.begin() + 2),
+              std::vector<Direction>(best_game.begin(), best_game.begin() + 2));
+    const Review r = review(initial_state(), greedy, quick, {});
+    ASSERT_EQ(r.moves.size(), greedy.size());
+    ASSERT_LT(r.moves[0].before.low, 1099);  // else nothing here is put to the test
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("move " + std::to_string(i + 1));
+        EXPECT_GE(r.moves[i].before.high, 1099);
+        EXPECT_GE(r.moves[i].after.high, 1099);
+        EXPECT_EQ(r.moves[i].lost_low, 0);  // nothing is proven lost
+    }
+}
+
 TEST(Review, ShareOfTheTimeIsEvenAndNeverPastTheEnd) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
