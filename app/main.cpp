@@ -11,6 +11,7 @@
 #include "app/event_loop.hpp"
 #include "app/failure_report.hpp"
 #include "app/messagebox.hpp"
+#include "app/signals.hpp"
 #include "assets/charclass.hpp"
 #include "assets/surfaces.hpp"
 #include "failure/failure.hpp"
@@ -39,10 +40,8 @@ void open_missing_standard_streams() {
 // reported and exited with its own status: a write there fails instead. Held back here, before
 // SDL starts a thread, so that every thread of the game holds it back too.
 void hold_back_broken_pipe_signal() {
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    constexpr int broken_pipe[] = {SIGPIPE};
+    vantu::hold_back_signals(broken_pipe);
 }
 
 constexpr int ending_signal_numbers[] = {SIGTERM, SIGINT, SIGHUP};
@@ -55,13 +54,8 @@ constexpr int ending_signal_numbers[] = {SIGTERM, SIGINT, SIGHUP};
 class EndingSignals {
   public:
     EndingSignals() {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (const int signal_number : ending_signal_numbers) {
-            sigaddset(&ending, signal_number);
-        }
         // Before SDL starts a thread, so that every thread holds them back too.
-        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+        vantu::hold_back_signals(ending_signal_numbers, &previous_);
     }
     void let_in() const { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
@@ -75,10 +69,7 @@ void take_back_ending_signals() {
     for (const int signal_number : ending_signal_numbers) {
         struct sigaction current {};
         if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-            struct sigaction plain {};
-            plain.sa_handler = SIG_DFL;
-            sigemptyset(&plain.sa_mask);
-            sigaction(signal_number, &plain, nullptr);
+            vantu::give_default_action(signal_number);
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/signals.hpp"
+
 namespace vantu {
 
 namespace {
@@ -70,12 +72,9 @@ class PassingOn {
     // action back (an inherited ignore was never replaced, so it stays), so that one arriving
     // before exec ends the child instead of being passed on by nobody. Async-signal-safe.
     void undo_in_child() const {
-        struct sigaction plain {};
-        plain.sa_handler = SIG_DFL;
-        sigemptyset(&plain.sa_mask);
         for (std::size_t k = 0; k < std::size(passed_on); ++k) {
             if (installed_[k]) {
-                ::sigaction(passed_on[k], &plain, nullptr);
+                give_default_action(passed_on[k]);
             }
         }
     }
@@ -90,14 +89,7 @@ class PassingOn {
 // on, which the order in run_dialog allows for). The child is born with them held back too.
 class HoldingBack {
   public:
-    HoldingBack() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal_number : passed_on) {
-            sigaddset(&held, signal_number);
-        }
-        pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
+    HoldingBack() { hold_back_signals(passed_on, &previous_); }
     HoldingBack(const HoldingBack&) = delete;
     HoldingBack& operator=(const HoldingBack&) = delete;
     ~HoldingBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
