@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -346,31 +347,25 @@ std::vector<GameState> random_positions(std::mt19937& random, std::size_t pieces
     return positions;
 }
 
-TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
-    // A review's proofs: one from each position of a game, nearest the end first and the
-    // start last, all with one table, against proofs with none; then every ceiling the table
-    // learnt near the game's positions against the exhaustive search. Three random games.
-    const std::uint32_t seed = 4;
+// Proofs along three random games of the first `pieces` pieces, as a review runs them: one
+// table for each game, one position after another from the end to the start (`prove` runs the
+// proofs of a position, given its exhaustive optimum). Then every ceiling the table learnt near
+// the first `checked` positions against the exhaustive search.
+void expect_lessons_true(
+    std::uint32_t seed, std::size_t pieces, std::size_t checked,
+    const std::function<void(const GameState&, std::int32_t, ProofTable&)>& prove) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::size_t learnt = 0;
     std::size_t wrong = 0;
     for (int game = 0; game < 3; ++game) {
-        const std::vector<GameState> positions = random_positions(random, 12);
+        SCOPED_TRACE("game " + std::to_string(game));
+        const std::vector<GameState> positions = random_positions(random, pieces);
         ProofTable table(table_size_for(positions.front()));
         for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-            const std::int32_t optimum = exhaustive_best(*it);
-            for (const std::int32_t target : {optimum - 1, optimum}) {
-                // One thread each, so that the same walk is done in the same order.
-                const Proof shared = prove_at_most(*it, target, 1, {}, &table);
-                const Proof alone = prove_at_most(*it, target, 1, {}, nullptr, {.table = false});
-                EXPECT_TRUE(shared.done);
-                EXPECT_EQ(shared.bound, optimum) << "game " << game;
-                EXPECT_EQ(alone.bound, optimum) << "game " << game;
-                EXPECT_LE(shared.states, alone.states) << "game " << game;
-            }
+            prove(*it, exhaustive_best(*it), table);
         }
-        for (std::size_t i = 0; i < 9; ++i) {
+        for (std::size_t i = 0; i < checked; ++i) {
             wrong += wrong_lessons(table, positions[i], 2, learnt);
         }
     }
@@ -378,31 +373,31 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
     EXPECT_EQ(wrong, 0u) << "of " << learnt;
 }
 
+TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
+    // A review's proofs with one table, against proofs with none.
+    expect_lessons_true(4, 12, 9, [](const GameState& s, std::int32_t optimum, ProofTable& table) {
+        for (const std::int32_t target : {optimum - 1, optimum}) {
+            // One thread each, so that the same walk is done in the same order.
+            const Proof shared = prove_at_most(s, target, 1, {}, &table);
+            const Proof alone = prove_at_most(s, target, 1, {}, nullptr, {.table = false});
+            EXPECT_TRUE(shared.done);
+            EXPECT_EQ(shared.bound, optimum);
+            EXPECT_EQ(alone.bound, optimum);
+            EXPECT_LE(shared.states, alone.states);
+        }
+    });
+}
+
 TEST(ProofTable, StatesWhoseChildrenWereHandedOverAreLearntTrue) {
     // On several threads the first layers are walked by whichever thread is idle: a state whose
     // children went to other threads is learnt from all of them once the last has finished.
-    // Proofs along random 11-piece games on three threads, one table, then every ceiling learnt
-    // near the games' positions against the exhaustive search.
-    std::mt19937 random(9);
-    std::size_t learnt = 0;
-    std::size_t wrong = 0;
-    for (int game = 0; game < 3; ++game) {
-        const std::vector<GameState> positions = random_positions(random, 11);
-        ProofTable table(table_size_for(positions.front()));
-        for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-            const std::int32_t optimum = exhaustive_best(*it);
-            for (const std::int32_t target : {optimum, optimum - 1, optimum - 30}) {
-                const Proof p = prove_at_most(*it, target, 3, {}, &table);
-                EXPECT_TRUE(p.done);
-                EXPECT_EQ(p.bound, std::max(target, optimum)) << "game " << game;
-            }
+    expect_lessons_true(9, 11, 6, [](const GameState& s, std::int32_t optimum, ProofTable& table) {
+        for (const std::int32_t target : {optimum, optimum - 1, optimum - 30}) {
+            const Proof p = prove_at_most(s, target, 3, {}, &table);
+            EXPECT_TRUE(p.done);
+            EXPECT_EQ(p.bound, std::max(target, optimum));
         }
-        for (std::size_t i = 0; i < 6; ++i) {
-            wrong += wrong_lessons(table, positions[i], 2, learnt);
-        }
-    }
-    EXPECT_GE(learnt, 3u);
-    EXPECT_EQ(wrong, 0u) << "of " << learnt;
+    });
 }
 
 }  // namespace
