@@ -84,7 +84,7 @@ void cap_first(Node& n, std::size_t kind, std::int32_t most) {
     }
 }
 
-Node root_node(const GameState& start, bool next) {
+Node root_node(const GameState& start, const ProofParts& parts) {
     Node n{pack(start), {}, {}, {}, {}, 0, {}};
     for (const Cell c : start.queue) {
         ++n.counts[static_cast<std::size_t>(c) & 3];
@@ -92,10 +92,11 @@ Node root_node(const GameState& start, bool next) {
     const Bits empty = ~occupied(n.packed) & all_squares;
     for (std::size_t k = 0; k < 4; ++k) {
         find_live_groups(n.packed.kinds[k], empty, n.groups[k]);
-        n.sums[k] = kind_bound_unless(n.groups[k], empty, n.counts[k], INT32_MIN, n.firsts[k]);
+        walk_joins(n.groups[k], all_squares, empty, n.counts[k]);
+        n.sums[k] = kind_part(n.groups[k], n.counts[k], n.firsts[k], parts.apart);
         n.parts[k] = n.sums[k];
     }
-    if (next && !start.queue.empty()) {
+    if (parts.next && !start.queue.empty()) {
         const auto kind = static_cast<std::size_t>(start.queue.front()) & 3;
         cap_first(n, kind, most_next_earns(n.packed, kind, n.groups[kind]));
     }
@@ -205,13 +206,16 @@ struct Walker {
             child.cap = sum_of(child.parts);
             return child.ceiling() <= level;
         };
-        // Works out the part of kind k again, as far as it takes to know whether the child is
-        // dropped with the other parts as they stand; `before` is the parent's, still a ceiling.
+        // Works out the part of kind k again from its joins, walked again where the landing
+        // may have changed them, and whether that drops the child; `before` is the parent's,
+        // still a ceiling.
+        const Bits filled = one_bit << square;
+        std::uint32_t walked = 0;  // the kinds whose joins are walked for the child's board
         const auto work_out = [&](std::size_t k, std::int32_t before) {
-            const std::int32_t enough =
-                level - child.packed.score - (sum_of(child.parts) - child.parts[k]);
+            walk_joins(child.groups[k], filled, empty, child.counts[k]);
+            walked |= 1u << k;
             child.sums[k] =
-                kind_bound_unless(child.groups[k], empty, child.counts[k], enough, child.firsts[k]);
+                kind_part(child.groups[k], child.counts[k], child.firsts[k], walk.parts.apart);
             child.parts[k] = std::min(child.sums[k], before);
             if (k == next) {
                 cap_first(child, k, next_earns);
@@ -281,6 +285,12 @@ struct Walker {
             child.cap = std::min(child.cap, walk.table->ceiling_of(child.packed));
             if (child.ceiling() <= level) {
                 return Child::dropped;
+            }
+        }
+        // The child is walked: every kind's joins must hold for its board.
+        for (std::size_t k = 0; k < 4; ++k) {
+            if ((walked & 1u << k) == 0) {
+                walk_joins(child.groups[k], filled, empty, child.counts[k]);
             }
         }
         return Child::open;
@@ -516,7 +526,7 @@ Proof prove_at_most(const GameState& start, std::int32_t target, unsigned thread
                     const Control& control, ProofTable* table, const ProofParts& parts) {
     threads = std::max(1u, threads);
     Proof proof;
-    Node root = root_node(start, parts.next);
+    Node root = root_node(start, parts);
     proof.best = root.packed;
     if (control.should_stop()) {
         return proof;  // asked to stop before it began: nothing proven

@@ -26,6 +26,7 @@ struct ProofParts {
     bool raise = true;    // once a game beats the target, only better ones are followed
     bool next = true;     // what the next piece can earn where it can land caps its kind's part
     bool rest = true;     // a child's part of the kind placed at most its parent's terms after it
+    bool apart = true;    // groups far from the others take pieces of their own to join
 };
 
 // Follows every game from `start` depth first, dropping a state as soon as its score plus its

@@ -1,23 +1,50 @@
 // Live groups found from scratch and kept up to date at a placement.
 #include "solver/groups.hpp"
 
+#include "solver/empty_steps.hpp"
+
 namespace vantu::solve {
 
 namespace {
 
 // Puts a group of `size` squares into `groups` where the largest-first order wants it.
+// Its joins are unknown: every square counts as walked, so that the next walk_joins walks them.
 void insert_group(LiveGroups& groups, Bits squares, Bits around, std::uint8_t size) {
     std::uint32_t at = groups.count;
-    while (at > 0 && groups.sizes[at - 1] < size) {
-        groups.squares[at] = groups.squares[at - 1];
-        groups.around[at] = groups.around[at - 1];
-        groups.sizes[at] = groups.sizes[at - 1];
+    while (at > 0 && groups.all[at - 1].size < size) {
+        groups.all[at] = groups.all[at - 1];
         --at;
     }
-    groups.squares[at] = squares;
-    groups.around[at] = around;
-    groups.sizes[at] = size;
+    groups.all[at] = {squares, around, all_squares, size, LiveGroups::out_of_reach};
     ++groups.count;
+}
+
+// The walk from group g (see walk_joins), where `others` holds the other groups' neighbours.
+void walk_from(LiveGroups& groups, std::uint32_t g, Bits others, const EmptySteps& steps,
+               Bits empty, std::int32_t pieces) {
+    if (others == 0) {
+        // A group alone joins nothing; it is walked again for nothing at the next filling.
+        groups.all[g].joins = LiveGroups::out_of_reach;
+        groups.all[g].walked = all_squares;
+        return;
+    }
+    Bits reached = groups.all[g].around & empty;
+    for (std::int32_t piece = 1; piece <= pieces; ++piece) {
+        if ((reached & others) != 0) {
+            groups.all[g].joins = static_cast<std::uint8_t>(piece);
+            groups.all[g].walked = reached;
+            return;
+        }
+        const Bits grown = reached | steps.step(reached);
+        if (grown == reached || piece == pieces) {
+            groups.all[g].joins = LiveGroups::out_of_reach;
+            groups.all[g].walked = grown;
+            return;
+        }
+        reached = grown;
+    }
+    groups.all[g].joins = LiveGroups::out_of_reach;  // no piece of the kind to come
+    groups.all[g].walked = 0;
 }
 
 }  // namespace
@@ -45,8 +72,8 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
     const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     std::int32_t size = 1;
     for (std::uint32_t g = 0; g < groups.count; ++g) {
-        if ((groups.squares[g] & next_to) != 0) {
-            size += groups.sizes[g];
+        if ((groups.all[g].squares & next_to) != 0) {
+            size += groups.all[g].size;
         }
     }
     return size;
@@ -61,14 +88,12 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
     std::int32_t size = 1;
     after.count = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
-        if ((before.squares[g] & next_to) != 0) {
-            joined |= before.squares[g];
-            beside |= before.around[g];
-            size += before.sizes[g];
+        if ((before.all[g].squares & next_to) != 0) {
+            joined |= before.all[g].squares;
+            beside |= before.all[g].around;
+            size += before.all[g].size;
         } else {
-            after.squares[after.count] = before.squares[g];
-            after.around[after.count] = before.around[g];
-            after.sizes[after.count] = before.sizes[g];
+            after.all[after.count] = before.all[g];
             ++after.count;
         }
     }
@@ -82,15 +107,34 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
     const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     std::uint32_t kept = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
-        const Bits squares = before.squares[g];
-        if ((squares & next_to) == 0 || (before.around[g] & empty) != 0) {
-            after.squares[kept] = squares;
-            after.around[kept] = before.around[g];
-            after.sizes[kept] = before.sizes[g];
+        const LiveGroup& group = before.all[g];
+        if ((group.squares & next_to) == 0 || (group.around & empty) != 0) {
+            after.all[kept] = group;
             ++kept;
         }
     }
     after.count = kept;
+}
+
+void walk_joins(LiveGroups& groups, Bits filled, Bits empty, std::int32_t pieces) {
+    std::uint32_t stale = 0;
+    while (stale < groups.count && (groups.all[stale].walked & filled) == 0) {
+        ++stale;
+    }
+    if (stale == groups.count) {
+        return;
+    }
+    const EmptySteps steps(empty);
+    for (std::uint32_t g = stale; g < groups.count; ++g) {
+        if ((groups.all[g].walked & filled) == 0) {
+            continue;
+        }
+        Bits others = 0;
+        for (std::uint32_t h = 0; h < groups.count; ++h) {
+            others |= h != g ? groups.all[h].around : 0;
+        }
+        walk_from(groups, g, others, steps, empty, pieces);
+    }
 }
 
 }  // namespace vantu::solve

@@ -10,19 +10,33 @@
 
 namespace vantu::solve {
 
+// One group of a kind's squares that has an empty neighbour. Its neighbours are kept beside it:
+// the ceiling walks from them at every state.
+struct LiveGroup {
+    Bits squares;
+    Bits around;  // neighbours(squares)
+    // The empty squares the walk for `joins` covered (see walk_joins).
+    Bits walked;
+    std::uint8_t size;
+    // The fewest pieces of the kind that join the group to another live one (1 when the two
+    // share an empty neighbour; see kind_bound), or LiveGroups::out_of_reach when the walk found
+    // none as far as it went.
+    std::uint8_t joins;
+};
+// One group to a cache line: the walk reads and copies whole groups at every state.
+static_assert(sizeof(LiveGroup) == 64);
+
 // The groups of one kind's squares that have an empty neighbour, largest first. Groups of one
 // kind never touch, so one square of each is a set of squares no two of which are neighbours:
 // a 12 x 10 board holds at most 60 of them.
-// Each group's neighbours are kept beside it: the ceiling walks from them at every state.
 struct LiveGroups {
     static constexpr std::size_t most = board_squares / 2;
-    std::array<Bits, most> squares;
-    std::array<Bits, most> around;  // neighbours(squares[g])
-    std::array<std::uint8_t, most> sizes;
+    static constexpr std::uint8_t out_of_reach = 255;
+    std::array<LiveGroup, most> all;  // the first `count`, largest first
     std::uint32_t count;
 };
 
-// The live groups of `mine`, flood-filled from scratch.
+// The live groups of `mine`, flood-filled from scratch; their joins are still to be walked.
 void find_live_groups(Bits mine, Bits empty, LiveGroups& out);
 
 // The size of the group a piece of the kind forms on the empty square `square`: the square and
@@ -32,7 +46,8 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square);
 // The kind's live groups after a piece of it lands on `square`, with `empty` the empty squares
 // after the placement: the groups beside the square become one with it, which stays live when
 // it has an empty neighbour; the others lose no empty neighbour and stay as they were.
-// Returns the size of the new group. `after` must not be `before`.
+// Returns the size of the new group, whose joins are still to be walked. `after` must not be
+// `before`.
 std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits empty,
                          LiveGroups& after);
 
@@ -43,11 +58,22 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
 // The groups of `from` in `to`, copying only the groups held.
 inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
     for (std::uint32_t g = 0; g < from.count; ++g) {
-        to.squares[g] = from.squares[g];
-        to.around[g] = from.around[g];
-        to.sizes[g] = from.sizes[g];
+        to.all[g] = from.all[g];
     }
     to.count = from.count;
 }
+
+// Walks again, over the empty squares `empty` and for the `pieces` pieces of the kind still to
+// come, the joins of the groups new since the last walk and of those whose walk covered a square
+// of `filled`, the squares filled since. The others keep theirs, which are still exact:
+// - the walk from a group g grows from its empty neighbours one square per piece, and ends at
+//   the first piece whose squares touch another group's neighbours, or when it cannot grow, or
+//   at the last piece (then taking one square more into `walked`);
+// - filling a square q outside the squares it covered leaves every square it covered empty and
+//   as near as before; another group it reached is still there (the square it reached it by is
+//   still empty); q's neighbours are no nearer than before, since the walk reaching one of them
+//   would have covered q a piece later; so the walk from g goes exactly as before, even when q
+//   joined a group of g's kind or started one.
+void walk_joins(LiveGroups& groups, Bits filled, Bits empty, std::int32_t pieces);
 
 }  // namespace vantu::solve

@@ -25,9 +25,20 @@ namespace vantu::solve {
 //   path of new pieces of kind k, standing on squares that are empty now; so j is at least
 //   the length of the shortest path through empty squares from g to another live group
 //   (squares only fill, so paths only get longer).
-// So n <= j + the largest of: the largest live group alone, and the sum of the largest live
-// groups (at most 3 j + 1 of them) whose shortest path to another live group is at most j.
-// This sums that over every piece to come, kind by kind (kind_bound).
+// - Groups apart take pieces of their own. Call J(g) that shortest path's length (its empty
+//   squares), and the ring of an empty square its distance through empty squares from g's
+//   empty neighbours (0 for those). The path of new pieces from g to the first other group of
+//   S it meets has a square in every ring from 0 to J(g) - 1, since another group's neighbours
+//   lie at J(g) - 1 or further; so at least J(g) / 2 (rounded down) of its new pieces lie in
+//   rings 0 to J(g) / 2 - 1 of g. Those rings of two groups g and h never share a square x:
+//   the walks from g to x and from x to h would make a path of at most J(g) / 2 + J(h) / 2 - 1
+//   empty squares, shorter than the longer of J(g) and J(h). So the new pieces number at least
+//   the sum of J(g) / 2 over S, and that sum is at most j.
+// So n <= j + the largest of: the largest live group alone, and the most squares of live
+// groups whose shortest path to another live group is at most j, at most 3 j + 1 of them, and
+// whose J / 2 add up to at most j. This sums that over every piece to come, kind by kind
+// (kind_bound; the squares as the lower of two ceilings: the 3 j + 1 largest, and the groups
+// whose J / 2 fit in j as a small knapsack).
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
 
 // The same without the paths between groups (every live group counts from the first piece on):
@@ -41,16 +52,13 @@ std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest);
 // from before: still a ceiling, if a looser one.
 std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths = true);
 
-// kind_bound, or the same without the paths between groups when that looser ceiling is already
-// at most `enough`: for whoever only needs to know whether the part is at most `enough`, at the
-// cost of the looser ceiling alone when it is.
-// The part is a sum of one ceiling for each piece: `first_term` is set to the first piece's, so
-// that whoever learns a lower one for that piece may put it in its place.
-std::int32_t kind_bound_unless(Bits mine, Bits empty, std::int32_t pieces, std::int32_t enough,
-                               std::int32_t& first_term);
-// The same from the kind's live groups, for whoever keeps them up to date.
-std::int32_t kind_bound_unless(const LiveGroups& groups, Bits empty, std::int32_t pieces,
-                               std::int32_t enough, std::int32_t& first_term);
+// kind_bound from the kind's live groups and their joins (walk_joins), for whoever keeps them
+// up to date. The part is a sum of one ceiling for each piece: `first_term` is set to the first
+// piece's, so that whoever learns a lower one for that piece may put it in its place. Without
+// `apart`, groups apart take no pieces of their own (a looser ceiling, to measure what that
+// gives).
+std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32_t& first_term,
+                       bool apart = true);
 
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/rules.hpp"
@@ -77,23 +78,23 @@ TEST(PackedStep, PlacesAsMakeMoveDoesMoveByMove) {
 }
 
 // The groups of `kept` are those of `fresh`, with the right sizes and neighbours, largest
-// first.
+// first, and the same joins.
 bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
     if (kept.count != fresh.count) {
         return false;
     }
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> a;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> b;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, int>> a;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, int>> b;
     for (std::uint32_t g = 0; g < kept.count; ++g) {
-        if (kept.sizes[g] != popcount(kept.squares[g]) ||
-            kept.around[g] != neighbours(kept.squares[g]) ||
-            (g > 0 && kept.sizes[g] > kept.sizes[g - 1])) {
+        if (kept.all[g].size != popcount(kept.all[g].squares) ||
+            kept.all[g].around != neighbours(kept.all[g].squares) ||
+            (g > 0 && kept.all[g].size > kept.all[g - 1].size)) {
             return false;
         }
-        a.emplace_back(static_cast<std::uint64_t>(kept.squares[g] >> 64),
-                       static_cast<std::uint64_t>(kept.squares[g]));
-        b.emplace_back(static_cast<std::uint64_t>(fresh.squares[g] >> 64),
-                       static_cast<std::uint64_t>(fresh.squares[g]));
+        a.emplace_back(static_cast<std::uint64_t>(kept.all[g].squares >> 64),
+                       static_cast<std::uint64_t>(kept.all[g].squares), kept.all[g].joins);
+        b.emplace_back(static_cast<std::uint64_t>(fresh.all[g].squares >> 64),
+                       static_cast<std::uint64_t>(fresh.all[g].squares), fresh.all[g].joins);
     }
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
@@ -103,8 +104,9 @@ bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
 TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     // Boards from empty to crowded, pieces of random kinds sent in random directions until the
     // board is full or nearly (groups merging, shut in by the piece itself or by another
-    // kind): the groups kept placement by placement against the flood fill, and the placement
-    // they score against place's.
+    // kind): the groups kept placement by placement against the flood fill, their joins walked
+    // again only where the landing may change them against joins walked from scratch, the
+    // parts they give against kind_bound's, and the placement they score against place's.
     const std::uint32_t seed = 5;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -118,9 +120,12 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
             }
         }
         p.cursor = static_cast<std::uint8_t>(random() % board_squares);
+        // As far as the joins are walked: as many pieces of a kind as a whole queue holds.
+        constexpr std::int32_t pieces = 12;
         std::array<LiveGroups, 4> groups;
         for (std::size_t k = 0; k < 4; ++k) {
             find_live_groups(p.kinds[k], ~occupied(p) & all_squares, groups[k]);
+            walk_joins(groups[k], all_squares, ~occupied(p) & all_squares, pieces);
         }
         // Until the board is full, or as many placements as a state records (two bits each).
         constexpr std::uint8_t most_placed = 60;
@@ -151,9 +156,18 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
                 if (k != kind) {
                     shut_beside(groups[k], square, empty, next[k]);
                 }
+                walk_joins(next[k], one_bit << square, empty, pieces);
                 LiveGroups fresh;
                 find_live_groups(placed.kinds[k], empty, fresh);
+                walk_joins(fresh, all_squares, empty, pieces);
                 EXPECT_TRUE(same_groups(next[k], fresh)) << where << " kind " << k;
+                for (const std::int32_t some : {1, 4, pieces}) {
+                    std::int32_t first = 0;
+                    const std::int32_t part = kind_part(next[k], some, first);
+                    EXPECT_EQ(part, kind_bound(placed.kinds[k], empty, some)) << where;
+                    EXPECT_TRUE(first >= 1 && first <= part && (some > 1 || first == part))
+                        << where;
+                }
                 before += groups[k].count;
                 after += next[k].count;
             }
@@ -165,32 +179,81 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     EXPECT_GT(shut, 100u);
 }
 
-TEST(Ceiling, ShortcutsNeverFallBelowTheWholeCeiling) {
-    // A part worked out only as far as the level needs is the whole part, or a higher ceiling
-    // that is at most the level; the first piece's term is one a sum of terms can give up.
-    const std::uint32_t seed = 7;
+// The most that `pieces` pieces of one kind earn when each may go on any empty square: every
+// way of placing them, in turn.
+std::int32_t best_anywhere(Bits mine, Bits empty, std::int32_t pieces) {
+    if (pieces == 0) {
+        return 0;
+    }
+    std::int32_t best = 0;
+    for (std::int32_t square = 0; square < board_squares; ++square) {
+        const Bits at = one_bit << square;
+        if ((empty & at) == 0) {
+            continue;
+        }
+        const std::int32_t n = popcount(group_of(mine | at, square));
+        best = std::max(best, 10 * n - 9 + best_anywhere(mine | at, empty & ~at, pieces - 1));
+    }
+    return best;
+}
+
+TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
+    // The part of a kind bounds what its pieces earn wherever they go, the cursor aside: crowded
+    // boards, whose few empty squares the pieces may fill in every order, so that groups a path
+    // of two, three or four pieces apart are joined in every way there is.
+    const std::uint32_t seed = 11;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int game = 0; game < 60; ++game) {
-        const GameState s = random_game(random, 4 + random() % 30);
-        const Packed p = pack(s);
+    std::size_t apart = 0;  // parts that groups apart lower, so that the case is seen
+    for (int board = 0; board < 200; ++board) {
+        Packed p = pack(initial_state());
+        const auto filled = static_cast<std::uint32_t>(82 + board % 8);  // in a hundred
+        for (std::int32_t square = 0; square < board_squares; ++square) {
+            if (random() % 100 < filled) {
+                p.kinds[random() % 2] |= one_bit << square;
+            }
+        }
         const Bits empty = ~occupied(p) & all_squares;
-        for (std::size_t k = 0; k < 4; ++k) {
-            for (const std::int32_t pieces : {1, 3, 6, 10}) {
-                const std::int32_t whole = kind_bound(p.kinds[k], empty, pieces);
+        for (std::size_t k = 0; k < 2; ++k) {
+            for (const std::int32_t pieces : {1, 2, 3, 4}) {
+                if (pieces == 4 && popcount(empty) > 16) {
+                    continue;
+                }
+                const std::int32_t best = best_anywhere(p.kinds[k], empty, pieces);
+                const std::int32_t part = kind_bound(p.kinds[k], empty, pieces);
+                EXPECT_GE(part, best) << "board " << board << " kind " << k << " pieces " << pieces;
+                LiveGroups groups;
+                find_live_groups(p.kinds[k], empty, groups);
+                walk_joins(groups, all_squares, empty, pieces);
                 std::int32_t first = 0;
-                EXPECT_EQ(kind_bound_unless(p.kinds[k], empty, pieces, INT32_MIN, first), whole);
-                EXPECT_GE(first, 1);
-                EXPECT_LE(first, whole);
-                for (const std::int32_t enough : {whole - 200, whole - 40, whole, whole + 100}) {
-                    const std::int32_t part =
-                        kind_bound_unless(p.kinds[k], empty, pieces, enough, first);
-                    EXPECT_TRUE(part == whole || (part > whole && part <= enough))
-                        << "game " << game << " kind " << k << " pieces " << pieces << " enough "
-                        << enough << ": " << part << " against " << whole;
+                if (part < kind_part(groups, pieces, first, false)) {
+                    ++apart;
                 }
             }
         }
+    }
+    EXPECT_GT(apart, 5u);
+}
+
+TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
+    // One row of a board the other kind fills: groups of one square of kind 0 ('0') with runs
+    // of empty squares ('.') between them. Three pieces join two groups three squares apart
+    // (each takes one piece of its own), two pieces cannot join three groups two squares apart
+    // (which takes two), and the ceiling is the best placing of the pieces on each.
+    struct Case {
+        const char* row;
+        std::int32_t pieces;
+        std::int32_t best;  // worked out by hand: 10 n - 9 for each piece in turn
+    };
+    for (const Case& c : {Case{"0...0", 3, 11 + 21 + 41}, Case{"0..0..0", 2, 11 + 31}}) {
+        Bits mine = 0;
+        Bits empty = 0;
+        for (std::int32_t col = 0; c.row[col] != 0; ++col) {
+            (c.row[col] == '0' ? mine : empty) |= one_bit << col;
+        }
+        SCOPED_TRACE(std::string(c.row) + ", " + std::to_string(c.pieces) + " pieces");
+        ASSERT_EQ(best_anywhere(mine, empty, c.pieces), c.best);
+        EXPECT_EQ(kind_bound(mine, empty, c.pieces), c.best);
     }
 }
 
@@ -202,6 +265,7 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
     out.push_back({"no sharing", {.share = false}});
     out.push_back({"no raising", {.raise = false}});
     out.push_back({"no next piece", {.next = false}});
+    out.push_back({"no groups apart", {.apart = false}});
     out.push_back({"no later terms", {.rest = false}});
     out.push_back({"none",
                    {.table = false,
@@ -209,7 +273,8 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
                     .share = false,
                     .raise = false,
                     .next = false,
-                    .rest = false}});
+                    .rest = false,
+                    .apart = false}});
     return out;
 }
 
@@ -264,7 +329,8 @@ TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
                            .share = false,
                            .raise = false,
                            .next = false,
-                           .rest = false};
+                           .rest = false,
+                           .apart = false};
     for (const std::size_t pieces : {16u, 21u, 26u}) {
         SCOPED_TRACE("first " + std::to_string(pieces) + " pieces");
         const GameState start = shortened(pieces);

@@ -1,0 +1,44 @@
+// One step of a walk over the empty squares, the step the ceiling takes most often.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_state.hpp"
+#include "solver/packed.hpp"
+
+namespace vantu::solve {
+
+// The step in two 64-bit halves: the compiler keeps these in registers where it spills 128-bit
+// values. A step right or left that would wrap round a row's end lands on no empty square.
+struct EmptySteps {
+    std::uint64_t low;  // the empty squares
+    std::uint64_t high;
+    std::uint64_t right_low;  // the empty squares a step right may reach
+    std::uint64_t right_high;
+    std::uint64_t left_low;
+    std::uint64_t left_high;
+
+    explicit EmptySteps(Bits empty)
+        : low(static_cast<std::uint64_t>(empty)),
+          high(static_cast<std::uint64_t>(empty >> 64)),
+          right_low(static_cast<std::uint64_t>(empty & ~first_column)),
+          right_high(static_cast<std::uint64_t>((empty & ~first_column) >> 64)),
+          left_low(static_cast<std::uint64_t>(empty & ~last_column)),
+          left_high(static_cast<std::uint64_t>((empty & ~last_column) >> 64)) {}
+
+    // The empty squares beside `squares`.
+    Bits step(Bits squares) const {
+        constexpr int row = board_columns;
+        const auto lo = static_cast<std::uint64_t>(squares);
+        const auto hi = static_cast<std::uint64_t>(squares >> 64);
+        const std::uint64_t out_low =
+            (((lo << 1) & right_low) | (((lo >> 1) | (hi << 63)) & left_low) |
+             (((lo << row) | (lo >> row) | (hi << (64 - row))) & low));
+        const std::uint64_t out_high =
+            ((((hi << 1) | (lo >> 63)) & right_high) | ((hi >> 1) & left_high) |
+             (((hi << row) | (lo >> (64 - row)) | (hi >> row)) & high));
+        return (Bits{out_high} << 64) | out_low;
+    }
+};
+
+}  // namespace vantu::solve
