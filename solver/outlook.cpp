@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <functional>
 
@@ -33,26 +34,53 @@ std::int32_t sum_over_pieces(std::int32_t first, std::int32_t last, std::int32_t
     return 10 * (count * (first + last) / 2) + (10 * m - 9) * count;
 }
 
-// A group that takes pieces of its own to join another: what it adds and what it takes.
-struct Apart {
-    std::int32_t joins;
-    std::int32_t pieces;  // joins / 2
+// A group that can be joined to another by the pieces of a kind, and the pieces of its own
+// that takes (see future_bound): J / 2 for a group whose nearest other group is J empty squares
+// away, and one more for one of the groups of each odd J joined.
+struct Joinable {
+    std::int32_t joins;   // J
+    std::int32_t pieces;  // J / 2
     std::int32_t size;
 };
 
-// The most squares a set of the groups in `apart` (those whose joins are at most `piece`) can
-// add to one group that holds at most `piece` new pieces: a knapsack of the pieces each takes,
-// small enough to solve exactly.
-std::int32_t most_apart(std::span<const Apart> apart, std::int32_t piece) {
-    std::array<std::int32_t, 64> best;
+// The most squares that groups of `joinable` (those whose J is at most `piece`) add to one group
+// holding at most `piece` new pieces, with `odd` the odd J among them: a knapsack of the pieces
+// each takes, small enough to solve exactly, each odd J taking its one piece more once.
+std::int32_t most_joined(std::span<const Joinable> joinable, std::int32_t piece,
+                         std::uint64_t odd) {
+    using Best = std::array<std::int32_t, 64>;  // the most squares by the pieces they take
     const auto room = static_cast<std::size_t>(piece);
+    Best best;
     std::fill(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(room) + 1, 0);
-    for (const Apart& a : apart) {
-        if (a.joins > piece) {
+    const auto take = [room](Best& into, const Joinable& a) {
+        const auto own = static_cast<std::size_t>(a.pieces);
+        for (std::size_t c = room + 1; c-- > own;) {
+            into[c] = std::max(into[c], into[c - own] + a.size);
+        }
+    };
+    for (const Joinable& a : joinable) {
+        if (a.joins <= piece && a.joins % 2 == 0) {
+            take(best, a);
+        }
+    }
+    for (std::int32_t j = 1; j <= piece; j += 2) {
+        if ((odd >> j & 1) == 0) {
             continue;
         }
-        for (std::size_t c = room; c >= static_cast<std::size_t>(a.pieces); --c) {
-            best[c] = std::max(best[c], best[c - static_cast<std::size_t>(a.pieces)] + a.size);
+        // Some of the groups of this J, one piece spent first; or none of them, as before.
+        constexpr std::int32_t none = -100'000;
+        Best with;
+        with[0] = none;
+        for (std::size_t c = 1; c <= room; ++c) {
+            with[c] = best[c - 1];
+        }
+        for (const Joinable& a : joinable) {
+            if (a.joins == j) {
+                take(with, a);
+            }
+        }
+        for (std::size_t c = 0; c <= room; ++c) {
+            best[c] = std::max(best[c], with[c]);
         }
     }
     return best[room];
@@ -73,10 +101,12 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
     constexpr std::int32_t near = 16;
     std::array<std::int32_t, near> ready_at{};
     std::int32_t last_joining = 0;
-    // The groups that take pieces of their own, and all the pieces they take.
-    std::array<Apart, LiveGroups::most> far_ones;
-    std::size_t far_count = 0;
-    std::int32_t far_pieces = 0;
+    // The groups that can be joined, the pieces of their own they take all together, and their
+    // odd J.
+    std::array<Joinable, LiveGroups::most> joinable;
+    std::size_t joinable_count = 0;
+    std::int32_t all_take = 0;
+    std::uint64_t odd = 0;
     if (count >= 2) {
         for (std::size_t g = 0; g < groups.count; ++g) {
             const std::int32_t joins = groups.all[g].joins;
@@ -86,13 +116,15 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
             ready_at[static_cast<std::size_t>(std::min(joins, near - 1))] +=
                 joins < near ? groups.all[g].size : 0;
             last_joining = std::max(last_joining, joins);
-            if (apart && joins >= 2) {
-                far_ones[far_count++] = {joins, joins / 2, groups.all[g].size};
-                far_pieces += joins / 2;
+            if (apart && joins < 64) {
+                joinable[joinable_count++] = {joins, joins / 2, groups.all[g].size};
+                all_take += joins / 2;
+                odd |= joins % 2 == 1 ? std::uint64_t{1} << joins : 0;
             }
         }
     }
-    const std::span<const Apart> far_span(far_ones.data(), far_count);
+    all_take += std::popcount(odd);
+    const std::span<const Joinable> joinable_span(joinable.data(), joinable_count);
     const auto joining_at = [&](std::int32_t piece) {
         if (piece < near) {
             return ready_at[static_cast<std::size_t>(piece)];
@@ -120,16 +152,16 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
                 }
             }
         }
-        if (far_pieces > piece && piece < 64) {
-            // Not every group apart fits in `piece` pieces: the best that do, with the others.
-            std::int32_t near_ones = ready;
-            std::int32_t taken = 0;
-            for (const Apart& a : far_span) {
-                near_ones -= a.joins <= piece ? a.size : 0;
-                taken += a.joins <= piece ? a.pieces : 0;
+        if (all_take > piece && piece < 63) {
+            // When the groups joinable by now take more pieces of their own than `piece`, only
+            // the best of them that fit.
+            const std::uint64_t odd_by_now = odd & ((std::uint64_t{2} << piece) - 1);
+            std::int32_t take = std::popcount(odd_by_now);
+            for (const Joinable& a : joinable_span) {
+                take += a.joins <= piece ? a.pieces : 0;
             }
-            if (taken > piece) {
-                joined = std::min(joined, near_ones + most_apart(far_span, piece));
+            if (take > piece) {
+                joined = std::min(joined, most_joined(joinable_span, piece, odd_by_now));
             }
         }
         const std::int32_t n = piece + std::max(largest, joined);
@@ -137,9 +169,9 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
             first_term = 10 * n - 9;
         }
         total += 10 * n - 9;
-        if (piece >= last_joining && piece >= far_pieces && 3 * piece + 1 >= count) {
-            // Nothing joins any more, every group apart fits and there is room for every
-            // group: each later piece adds one to n.
+        if (piece >= last_joining && piece >= all_take && 3 * piece + 1 >= count) {
+            // Nothing joins any more, and every group fits in the pieces and the room: each
+            // later piece adds one to n.
             return total + sum_over_pieces(piece + 1, pieces, n - piece);
         }
     }

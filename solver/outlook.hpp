@@ -29,16 +29,19 @@ namespace vantu::solve {
 //   squares), and the ring of an empty square its distance through empty squares from g's
 //   empty neighbours (0 for those). The path of new pieces from g to the first other group of
 //   S it meets has a square in every ring from 0 to J(g) - 1, since another group's neighbours
-//   lie at J(g) - 1 or further; so at least J(g) / 2 (rounded down) of its new pieces lie in
-//   rings 0 to J(g) / 2 - 1 of g. Those rings of two groups g and h never share a square x:
-//   the walks from g to x and from x to h would make a path of at most J(g) / 2 + J(h) / 2 - 1
-//   empty squares, shorter than the longer of J(g) and J(h). So the new pieces number at least
-//   the sum of J(g) / 2 over S, and that sum is at most j.
+//   lie at J(g) - 1 or further. Give g a radius r(g): J(g) / 2 - 1 when J(g) is even; for odd
+//   J(g), (J(g) - 1) / 2 for one group of S of that J and (J(g) - 3) / 2 for the others. Then
+//   g's path has at least r(g) + 1 new pieces in rings 0 to r(g) of g, and those rings of two
+//   groups g and h of S never share a square x: the walks from g to x and from x to h would
+//   make a path of at most r(g) + r(h) + 1 empty squares, which the radii keep below the longer
+//   of J(g) and J(h) (for two groups of the same odd J, one radius is the smaller). So the new
+//   pieces number at least the sum of r(g) + 1 over S: J(g) / 2 (rounded down) for each group,
+//   and one more for each odd J in S; and that is at most j.
 // So n <= j + the largest of: the largest live group alone, and the most squares of live
 // groups whose shortest path to another live group is at most j, at most 3 j + 1 of them, and
-// whose J / 2 add up to at most j. This sums that over every piece to come, kind by kind
-// (kind_bound; the squares as the lower of two ceilings: the 3 j + 1 largest, and the groups
-// whose J / 2 fit in j as a small knapsack).
+// whose pieces of their own add up to at most j. This sums that over every piece to come, kind
+// by kind (kind_bound; the squares as the lower of two ceilings: the 3 j + 1 largest, and the
+// groups whose pieces fit in j as a small knapsack).
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
 
 // The same without the paths between groups (every live group counts from the first piece on):

@@ -238,14 +238,17 @@ TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
 TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
     // One row of a board the other kind fills: groups of one square of kind 0 ('0') with runs
     // of empty squares ('.') between them. Three pieces join two groups three squares apart
-    // (each takes one piece of its own), two pieces cannot join three groups two squares apart
-    // (which takes two), and the ceiling is the best placing of the pieces on each.
+    // (each takes one piece of its own, and their odd distance one more); two pieces cannot
+    // join three groups two squares apart (each takes one), nor three pieces three groups two
+    // and three squares apart (one each, and one for the odd distance); and the ceiling is the
+    // best placing of the pieces on each.
     struct Case {
         const char* row;
         std::int32_t pieces;
         std::int32_t best;  // worked out by hand: 10 n - 9 for each piece in turn
     };
-    for (const Case& c : {Case{"0...0", 3, 11 + 21 + 41}, Case{"0..0..0", 2, 11 + 31}}) {
+    for (const Case& c : {Case{"0...0", 3, 11 + 21 + 41}, Case{"0..0..0", 2, 11 + 31},
+                          Case{"0..0...0", 3, 11 + 31 + 41}}) {
         Bits mine = 0;
         Bits empty = 0;
         for (std::int32_t col = 0; c.row[col] != 0; ++col) {
