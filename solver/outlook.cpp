@@ -34,57 +34,62 @@ std::int32_t sum_over_pieces(std::int32_t first, std::int32_t last, std::int32_t
     return 10 * (count * (first + last) / 2) + (10 * m - 9) * count;
 }
 
-// A group that can be joined to another by the pieces of a kind, and the pieces of its own
-// that takes (see future_bound): J / 2 for a group whose nearest other group is J empty squares
-// away, and one more for one of the groups of each odd J joined.
-struct Joinable {
-    std::int32_t joins;   // J
-    std::int32_t pieces;  // J / 2
-    std::int32_t size;
-};
-
-// The most squares that groups of `joinable` (those whose J is at most `piece`) add to one group
-// holding at most `piece` new pieces, with `odd` the odd J among them: a knapsack of the pieces
-// each takes, small enough to solve exactly, each odd J taking its one piece more once.
-std::int32_t most_joined(std::span<const Joinable> joinable, std::int32_t piece,
-                         std::uint64_t odd) {
-    using Best = std::array<std::int32_t, 64>;  // the most squares by the pieces they take
-    const auto room = static_cast<std::size_t>(piece);
-    Best best;
-    std::fill(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(room) + 1, 0);
-    const auto take = [room](Best& into, const Joinable& a) {
-        const auto own = static_cast<std::size_t>(a.pieces);
-        for (std::size_t c = room + 1; c-- > own;) {
-            into[c] = std::max(into[c], into[c - own] + a.size);
-        }
-    };
-    for (const Joinable& a : joinable) {
-        if (a.joins <= piece && a.joins % 2 == 0) {
-            take(best, a);
-        }
+// The groups a piece's group may hold, by the pieces of their own they take (see
+// future_bound): J / 2 for a group whose nearest other group is J empty squares away, and one
+// more for one of the groups of each odd J held. A knapsack, small enough to solve exactly: the
+// most squares of groups that take at most c pieces, for every c, the groups of one J added at
+// a time, in the order of J, so that it serves every piece in turn.
+class JoinedGroups {
+  public:
+    explicit JoinedGroups(std::int32_t pieces) : most_(static_cast<std::size_t>(pieces)) {
+        std::fill(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(most_) + 1, 0);
     }
-    for (std::int32_t j = 1; j <= piece; j += 2) {
-        if ((odd >> j & 1) == 0) {
-            continue;
+
+    // Adds the groups of `groups` whose J is `joins`.
+    void add(const LiveGroups& groups, std::int32_t joins) {
+        const auto own = static_cast<std::size_t>(joins / 2);
+        if (joins % 2 == 0) {
+            for (std::uint32_t g = 0; g < groups.count; ++g) {
+                if (groups.all[g].joins == joins) {
+                    take(best_, own, groups.all[g].size);
+                }
+            }
+            return;
         }
-        // Some of the groups of this J, one piece spent first; or none of them, as before.
-        constexpr std::int32_t none = -100'000;
+        // Some of them, one piece spent first for all; or none of them, as before.
         Best with;
         with[0] = none;
-        for (std::size_t c = 1; c <= room; ++c) {
-            with[c] = best[c - 1];
+        for (std::size_t c = 1; c <= most_; ++c) {
+            with[c] = best_[c - 1];
         }
-        for (const Joinable& a : joinable) {
-            if (a.joins == j) {
-                take(with, a);
+        for (std::uint32_t g = 0; g < groups.count; ++g) {
+            if (groups.all[g].joins == joins) {
+                take(with, own, groups.all[g].size);
             }
         }
-        for (std::size_t c = 0; c <= room; ++c) {
-            best[c] = std::max(best[c], with[c]);
+        for (std::size_t c = 0; c <= most_; ++c) {
+            best_[c] = std::max(best_[c], with[c]);
         }
     }
-    return best[room];
-}
+
+    // The most squares of the groups added that take at most `pieces` pieces.
+    std::int32_t within(std::int32_t pieces) const {
+        return best_[static_cast<std::size_t>(pieces)];
+    }
+
+  private:
+    using Best = std::array<std::int32_t, 64>;
+    static constexpr std::int32_t none = -100'000;
+
+    void take(Best& into, std::size_t own, std::int32_t size) const {
+        for (std::size_t c = most_ + 1; c-- > own;) {
+            into[c] = std::max(into[c], into[c - own] + size);
+        }
+    }
+
+    std::size_t most_;
+    Best best_;
+};
 
 }  // namespace
 
@@ -97,48 +102,57 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
     const auto count = static_cast<std::int32_t>(groups.count);
     const std::int32_t largest = count > 0 ? groups.all[0].size : 0;
     // The squares of the groups that piece p can join first, by p: a short table (clearing a
-    // long one at every state costs more than the rest), the groups beyond it looked up.
+    // long one at every state costs more than the rest), the groups beyond it looked up; and
+    // the pieces of their own the groups take, by the J they join at.
     constexpr std::int32_t near = 16;
     std::array<std::int32_t, near> ready_at{};
+    std::array<std::int32_t, near> take_at{};
     std::int32_t last_joining = 0;
-    // The groups that can be joined, the pieces of their own they take all together, and their
-    // odd J.
-    std::array<Joinable, LiveGroups::most> joinable;
-    std::size_t joinable_count = 0;
-    std::int32_t all_take = 0;
-    std::uint64_t odd = 0;
+    std::int32_t all_take = 0;  // by every group that can be joined
     if (count >= 2) {
+        std::uint64_t odd = 0;
         for (std::size_t g = 0; g < groups.count; ++g) {
             const std::int32_t joins = groups.all[g].joins;
             if (joins > pieces) {
                 continue;
             }
-            ready_at[static_cast<std::size_t>(std::min(joins, near - 1))] +=
-                joins < near ? groups.all[g].size : 0;
+            const auto at = static_cast<std::size_t>(std::min(joins, near - 1));
+            ready_at[at] += joins < near ? groups.all[g].size : 0;
             last_joining = std::max(last_joining, joins);
-            if (apart && joins < 64) {
-                joinable[joinable_count++] = {joins, joins / 2, groups.all[g].size};
-                all_take += joins / 2;
-                odd |= joins % 2 == 1 ? std::uint64_t{1} << joins : 0;
-            }
+            // (Beyond 63 pieces, every group of an odd J counted as the first: more, not less.)
+            const auto bit = joins < 64 ? std::uint64_t{1} << joins : 0;
+            const bool first_of_odd = joins % 2 == 1 && (odd & bit) == 0;
+            odd |= joins % 2 == 1 ? bit : 0;
+            const std::int32_t own = joins / 2 + (first_of_odd ? 1 : 0);
+            take_at[at] += joins < near ? own : 0;
+            all_take += own;
         }
     }
-    all_take += std::popcount(odd);
-    const std::span<const Joinable> joinable_span(joinable.data(), joinable_count);
-    const auto joining_at = [&](std::int32_t piece) {
+    const bool knapsack = apart && count >= 2 && pieces < 64;
+    JoinedGroups joined_groups(knapsack ? pieces : 0);
+    const auto at_piece = [&](const std::array<std::int32_t, near>& table, bool sizes,
+                              std::int32_t piece) {
         if (piece < near) {
-            return ready_at[static_cast<std::size_t>(piece)];
+            return table[static_cast<std::size_t>(piece)];
         }
-        std::int32_t squares = 0;
+        std::int32_t sum = 0;  // the far ones, rare: looked up
+        bool odd_seen = false;
         for (std::size_t g = 0; g < groups.count; ++g) {
-            squares += groups.all[g].joins == piece ? groups.all[g].size : 0;
+            if (groups.all[g].joins == piece) {
+                sum += sizes ? groups.all[g].size : piece / 2 + (piece % 2 == 1 && !odd_seen);
+                odd_seen = true;
+            }
         }
-        return squares;
+        return sum;
     };
     std::int32_t total = 0;
     std::int32_t ready = 0;
+    std::int32_t take = 0;  // by the groups joinable by now
     for (std::int32_t piece = 1; piece <= pieces; ++piece) {
-        ready += count >= 2 ? joining_at(piece) : 0;
+        if (count >= 2) {
+            ready += at_piece(ready_at, true, piece);
+            take += at_piece(take_at, false, piece);
+        }
         // Pieces 1 to `piece` of this kind touch at most 3 piece + 1 groups between them: the
         // largest that many of those that can be joined by now, all of them when room allows.
         std::int32_t joined = ready;
@@ -152,16 +166,11 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
                 }
             }
         }
-        if (all_take > piece && piece < 63) {
-            // When the groups joinable by now take more pieces of their own than `piece`, only
-            // the best of them that fit.
-            const std::uint64_t odd_by_now = odd & ((std::uint64_t{2} << piece) - 1);
-            std::int32_t take = std::popcount(odd_by_now);
-            for (const Joinable& a : joinable_span) {
-                take += a.joins <= piece ? a.pieces : 0;
-            }
+        // And when they take more pieces of their own than there are, only the best that fit.
+        if (knapsack) {
+            joined_groups.add(groups, piece);
             if (take > piece) {
-                joined = std::min(joined, most_joined(joinable_span, piece, odd_by_now));
+                joined = std::min(joined, joined_groups.within(piece));
             }
         }
         const std::int32_t n = piece + std::max(largest, joined);
@@ -169,7 +178,7 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
             first_term = 10 * n - 9;
         }
         total += 10 * n - 9;
-        if (piece >= last_joining && piece >= all_take && 3 * piece + 1 >= count) {
+        if (piece >= last_joining && (!apart || piece >= all_take) && 3 * piece + 1 >= count) {
             // Nothing joins any more, and every group fits in the pieces and the room: each
             // later piece adds one to n.
             return total + sum_over_pieces(piece + 1, pieces, n - piece);
