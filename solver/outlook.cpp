@@ -41,7 +41,9 @@ std::int32_t sum_over_pieces(std::int32_t first, std::int32_t last, std::int32_t
 // a time, in the order of J, so that it serves every piece in turn.
 class JoinedGroups {
   public:
-    explicit JoinedGroups(std::int32_t pieces) : most_(static_cast<std::size_t>(pieces)) {
+    // Empty, for at most `pieces` pieces.
+    void clear(std::int32_t pieces) {
+        most_ = static_cast<std::size_t>(pieces);
         std::fill(best_.begin(), best_.begin() + static_cast<std::ptrdiff_t>(most_) + 1, 0);
     }
 
@@ -87,7 +89,7 @@ class JoinedGroups {
         }
     }
 
-    std::size_t most_;
+    std::size_t most_ = 0;
     Best best_;
 };
 
@@ -128,8 +130,10 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
             all_take += own;
         }
     }
-    const bool knapsack = apart && count >= 2 && pieces < 64;
-    JoinedGroups joined_groups(knapsack ? pieces : 0);
+    // Most parts never need the knapsack: it is laid out at the first piece that does.
+    const bool knapsack = apart && count >= 2 && pieces < 64 && all_take > 1;
+    JoinedGroups joined_groups;
+    std::int32_t added = 0;  // the J whose groups are in the knapsack: up to this
     const auto at_piece = [&](const std::array<std::int32_t, near>& table, bool sizes,
                               std::int32_t piece) {
         if (piece < near) {
@@ -167,8 +171,13 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
             }
         }
         // And when they take more pieces of their own than there are, only the best that fit.
-        if (knapsack) {
-            joined_groups.add(groups, piece);
+        if (knapsack && (take > piece || added > 0)) {
+            if (added == 0) {
+                joined_groups.clear(pieces);
+            }
+            for (; added < piece; ++added) {
+                joined_groups.add(groups, added + 1);
+            }
             if (take > piece) {
                 joined = std::min(joined, joined_groups.within(piece));
             }
