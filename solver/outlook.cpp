@@ -176,7 +176,10 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
                 joined_groups.clear(pieces);
             }
             for (; added < piece; ++added) {
-                joined_groups.add(groups, added + 1);
+                const std::int32_t joins = added + 1;
+                if (joins >= near || ready_at[static_cast<std::size_t>(joins)] > 0) {
+                    joined_groups.add(groups, joins);
+                }
             }
             if (take > piece) {
                 joined = std::min(joined, joined_groups.within(piece));
