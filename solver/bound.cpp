@@ -188,8 +188,8 @@ struct Walker {
         }
         const auto kind = static_cast<std::size_t>(walk.queue[at]) & 3;
         const Bits empty = ~(taken | one_bit << square) & all_squares;
-        const std::int32_t size =
-            join_square(parent.groups[kind], square, empty, child.groups[kind]);
+        // The kind's groups are made for the child only once the cheap caps have kept it.
+        const std::int32_t size = joined_size(parent.groups[kind], square);
         place_on(parent.packed, d, walk.queue[at], square, size, child.packed);
         const std::int32_t earned = child.packed.score - parent.packed.score;
         child.counts = parent.counts;
@@ -252,6 +252,7 @@ struct Walker {
                 return Child::dropped;
             }
         }
+        join_square(parent.groups[kind], square, empty, child.groups[kind]);
         if (work_out(kind, held)) {
             return Child::dropped;
         }
