@@ -7,6 +7,7 @@
 // the whole proof (1099); --proofs leaves out the beams.
 #include <getopt.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -96,6 +97,28 @@ ProofRow new_proof(const std::string& name, std::int32_t at_most, unsigned threa
     const Proof p = prove_at_most(initial_state(), at_most, threads, {}, nullptr, parts);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     return {name, s, p.states, p.bound, p.done};
+}
+
+// `threads` one-thread proofs from the start at once, each with a table of its own: the row's
+// seconds are their mean.
+ProofRow side_by_side(std::int32_t at_most, unsigned threads) {
+    std::vector<ProofRow> rows(threads);
+    std::vector<std::thread> running;
+    for (unsigned t = 0; t < threads; ++t) {
+        running.emplace_back([&rows, t, at_most] { rows[t] = new_proof("", at_most, 1); });
+    }
+    for (std::thread& r : running) {
+        r.join();
+    }
+    ProofRow out{"every part, " + std::to_string(threads) + " one-thread proofs at once (mean)"};
+    out.done = true;
+    for (const ProofRow& r : rows) {
+        out.seconds += r.seconds / threads;
+        out.states = r.states;
+        out.bound = r.bound;
+        out.done = out.done && r.done;
+    }
+    return out;
 }
 
 // The landed solver's proof, run as its own program; a failed run is a row of nothing.
@@ -212,9 +235,17 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
     proof_header("Threads, proof that no game scores over 1350:");
     const ProofRow one = new_proof("every part, one thread", quick, 1);
     const ProofRow many = new_proof("every part" + j, quick, threads);
+    // What the processors give: as many one-thread proofs at once, each on its own, as the
+    // threads above share one (caches, memory and clock shared, other users beside them).
+    const ProofRow apart = side_by_side(quick, threads);
     print_proof(one);
     print_proof(many);
-    std::printf("\n%u threads: %.1fx one thread's speed\n", threads, one.seconds / many.seconds);
+    print_proof(apart);
+    std::printf(
+        "\n%u threads: %.1fx one thread's speed; %u one-thread proofs at once: each "
+        "%.2fx the time of one alone, so the processors allow %.1fx\n",
+        threads, one.seconds / many.seconds, threads, apart.seconds / one.seconds,
+        threads * one.seconds / apart.seconds);
     step_rates();
 }
 

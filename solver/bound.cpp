@@ -127,7 +127,9 @@ struct Task {
     std::int32_t earned;  // what its piece scored from its parent
 };
 
-// What one proof's threads share.
+// What one proof's threads share. Every thread reads the first part at every state and it is
+// seldom written; the handing over below it is written at every lock, so it lies on cache
+// lines of its own, and taking the lock does not cost every other thread its next read.
 struct Walk {
     std::span<const Cell> queue;
     ProofTable* table;
@@ -136,31 +138,44 @@ struct Walk {
     const Control& control;
     std::atomic<std::int32_t> level;  // states whose ceiling is at most this are dropped
     std::atomic<bool> abort{false};
+    // Idle threads that no task in the pool waits for: while there are any, busy threads hand
+    // part of their walk over. Written under the mutex.
+    std::atomic<unsigned> hungry{0};
     // States handed over by busy threads, for idle ones.
-    std::mutex mutex{};
+    alignas(64) std::mutex mutex{};
     std::condition_variable handed{};
     std::vector<Task> tasks{};
     std::deque<Join> joins{};  // stable addresses; freed with the walk
-    std::atomic<unsigned> idle{0};
+    unsigned idle = 0;
     // Threads inside serve, under the mutex: a thread that could not be started, or that
     // failed, is not waited for.
     unsigned serving = 0;
     bool finished = false;
+
+    // Under the mutex, after the idle threads or the pool changed.
+    void count_hungry() {
+        const auto pool = static_cast<unsigned>(std::min<std::size_t>(tasks.size(), idle));
+        hungry.store(idle - pool, std::memory_order_relaxed);
+    }
 };
 
 enum class Child { none, dropped, open };
 
-// One thread's walk.
-struct Walker {
+// One thread's walk, on cache lines of its own: it writes `states` at every state.
+struct alignas(64) Walker {
     Walk& walk;
     Packed best{};
     std::uint64_t states = 0;
 
-    // The states from the task's start down to the one visited, one per placement.
+    // The states from the task's start down to the one visited, one per placement, with the
+    // children each still has to walk: those from `next` to `kept`.
     struct Frame {
         const Node* node;
         std::int32_t earned;
         Join* join;  // once a state below it was handed over
+        const Node* open;
+        std::uint8_t next;
+        std::uint8_t kept;
     };
     std::array<Frame, 64> frames{};
     std::uint8_t task_placed = 0;
@@ -307,12 +322,20 @@ struct Walker {
         }
     }
 
-    bool worth_sharing(const Node& n) const {
-        if (!walk.parts.share) {
-            return n.packed.placed - walk.first_placed < fixed_split_layers;
+    // The frame whose children are handed over to a hungry thread: the one nearest the
+    // task's start with a child not yet begun, since the walks below it are the longest, and
+    // only where enough pieces are still to come. None (-1) when no frame down to `depth` has.
+    int spare_frame(std::size_t depth) const {
+        for (std::size_t k = 0; k <= depth; ++k) {
+            const Frame& f = frames[k];
+            if (walk.queue.size() - f.node->packed.placed < share_from) {
+                return -1;  // every frame below has fewer pieces to come
+            }
+            if (std::max<std::uint8_t>(f.next, 1) < f.kept) {
+                return static_cast<int>(k);
+            }
         }
-        return walk.queue.size() - n.packed.placed >= share_from &&
-               walk.idle.load(std::memory_order_relaxed) > 0;
+        return -1;
     }
 
     bool learns(const Node& n) const {
@@ -341,19 +364,35 @@ struct Walker {
         return frames[depth].join;
     }
 
-    void hand_over(const Node& n, std::span<const Node> children) {
+    // Hands the children of the frame `depth` below the task's start that this thread has
+    // not begun over to the pool (all but the first, when it has begun none). With
+    // `only_if_hungry`, only while some idle thread still waits for one, which another busy thread
+    // may have answered first.
+    void hand_over(std::size_t depth, bool only_if_hungry) {
+        Frame& f = frames[depth];
+        const std::uint8_t from = std::max<std::uint8_t>(f.next, 1);
+        const Node& n = *f.node;
+        std::size_t handed = 0;
         {
             const std::lock_guard lock(walk.mutex);
+            if (only_if_hungry && walk.hungry.load(std::memory_order_relaxed) == 0) {
+                return;
+            }
+            handed = f.kept - from;
             Join* join = nullptr;
             if (learns(n)) {
-                join = join_at(n.packed.placed - task_placed);
-                join->pending.fetch_add(static_cast<std::uint32_t>(children.size()));
+                join = join_at(depth);
+                join->pending.fetch_add(static_cast<std::uint32_t>(handed));
             }
-            for (const Node& c : children) {
-                walk.tasks.push_back({c, join, c.packed.score - n.packed.score});
+            for (std::uint8_t i = from; i < f.kept; ++i) {
+                walk.tasks.push_back({f.open[i], join, f.open[i].packed.score - n.packed.score});
             }
+            f.kept = from;
+            walk.count_hungry();
         }
-        walk.handed.notify_all();
+        for (std::size_t i = 0; i < handed; ++i) {
+            walk.handed.notify_one();
+        }
     }
 
     // Gives `value`, a ceiling on what some of the games from the join's state earn from it,
@@ -401,8 +440,8 @@ struct Walker {
             return 0;  // every piece placed
         }
         const std::uint64_t before = states;
-        Frame& frame = frames[n.packed.placed - task_placed];
-        frame = {&n, earned, nullptr};
+        const std::size_t depth = n.packed.placed - task_placed;
+        Frame& frame = frames[depth];
         std::array<Node, 4> open;
         std::size_t opened = 0;
         std::int32_t most = 0;  // a state where no move places anything earns nothing more
@@ -419,14 +458,22 @@ struct Walker {
                     break;
             }
         }
-        std::size_t kept = opened;
-        if (opened > 1 && worth_sharing(n)) {
-            hand_over(n, std::span<const Node>(open).subspan(1, opened - 1));
-            kept = 1;
+        frame = {&n, earned, nullptr, open.data(), 0, static_cast<std::uint8_t>(opened)};
+        if (!walk.parts.share) {
+            // The fixed first split: every child but the first of the first layers.
+            if (opened > 1 && n.packed.placed - walk.first_placed < fixed_split_layers) {
+                hand_over(depth, false);
+            }
+        } else if (walk.hungry.load(std::memory_order_relaxed) != 0) {
+            if (const int k = spare_frame(depth); k >= 0) {
+                hand_over(static_cast<std::size_t>(k), true);
+            }
         }
-        for (std::size_t i = 0; i < kept; ++i) {
-            const std::int32_t gained = open[i].packed.score - n.packed.score;
-            const std::int32_t future = visit(open[i], gained);
+        // Walks below may hand this state's later children over: `kept` is read afresh.
+        while (frame.next < frame.kept) {
+            const Node& child = open[frame.next++];
+            const std::int32_t gained = child.packed.score - n.packed.score;
+            const std::int32_t future = visit(child, gained);
             if (future != reported) {
                 most = std::max(most, gained + future);
             }
@@ -435,7 +482,7 @@ struct Walker {
             report(frame.join, most, states - before);
             return reported;
         }
-        if (kept < opened) {
+        if (frame.kept < opened) {
             return n.cap;  // the children handed over answer to nobody: n's own ceiling stands
         }
         most = std::min(most, n.cap);
@@ -455,6 +502,7 @@ struct Walker {
             if (!walk.tasks.empty()) {
                 const Task task = walk.tasks.back();
                 walk.tasks.pop_back();
+                walk.count_hungry();
                 lock.unlock();
                 try {
                     task_placed = task.node.packed.placed;
@@ -470,7 +518,7 @@ struct Walker {
                     lock.lock();
                     walk.abort.store(true);
                     --walk.serving;
-                    if (walk.tasks.empty() && walk.idle.load() == walk.serving) {
+                    if (walk.tasks.empty() && walk.idle == walk.serving) {
                         walk.finished = true;
                     }
                     walk.handed.notify_all();
@@ -482,14 +530,16 @@ struct Walker {
             if (walk.finished) {
                 return;
             }
-            if (walk.idle.load() + 1 == walk.serving) {
+            if (walk.idle + 1 == walk.serving) {
                 walk.finished = true;
                 walk.handed.notify_all();
                 return;
             }
-            walk.idle.fetch_add(1);
+            ++walk.idle;
+            walk.count_hungry();
             walk.handed.wait(lock, [this] { return !walk.tasks.empty() || walk.finished; });
-            walk.idle.fetch_sub(1);
+            --walk.idle;
+            walk.count_hungry();
         }
     }
 };

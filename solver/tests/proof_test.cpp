@@ -350,6 +350,30 @@ TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
     }
 }
 
+TEST(Proof, WalksEveryStateOnceOnAnyNumberOfThreads) {
+    // Without the table and without raising the target, which states the walk visits depends
+    // on nothing but the target, so it is the same count on any number of threads: a child
+    // handed over and walked by its own thread as well counts twice, one that nobody takes
+    // goes missing. Idle threads take over the walks of busy ones all along, most from the
+    // states nearest the start of what the busy one walks.
+    const ProofParts fixed{.table = false, .raise = false};
+    for (const std::size_t pieces : {16u, 26u}) {
+        const GameState start = shortened(pieces);
+        const std::int32_t target = search(start, {.width = 2000, .threads = 4}, {}).best.score - 1;
+        const Proof alone = prove_at_most(start, target, 1, {}, nullptr, fixed);
+        ASSERT_TRUE(alone.done);
+        for (const unsigned threads : {2u, 8u}) {
+            SCOPED_TRACE("first " + std::to_string(pieces) + " pieces, " + std::to_string(threads) +
+                         " threads");
+            const Proof shared = prove_at_most(start, target, threads, {}, nullptr, fixed);
+            EXPECT_TRUE(shared.done);
+            EXPECT_EQ(shared.states, alone.states);
+            EXPECT_EQ(shared.bound, alone.bound);
+            EXPECT_EQ(shared.best.score, alone.best.score);
+        }
+    }
+}
+
 TEST(ProofTable, ServesOnlyTheGameItLearntFrom) {
     const GameState start = initial_state();
     const GameState later = make_move(Direction::Right, start).state;
