@@ -288,8 +288,7 @@ struct alignas(64) Walker {
                 continue;
             }
             if ((child.packed.kinds[k] & around) == 0) {
-                copy_groups(parent.groups[k], child.groups[k]);
-                continue;
+                continue;  // its groups are copied below, if the child is kept
             }
             shut_beside(parent.groups[k], square, empty, child.groups[k]);
             if (work_out(k, walk.parts.tighten ? parent.parts[k] : INT32_MAX)) {
@@ -303,9 +302,10 @@ struct alignas(64) Walker {
                 return Child::dropped;
             }
         }
-        // The child is walked: every kind's joins must hold for its board.
+        // The child is walked: every kind's groups and joins must hold for its board.
         for (std::size_t k = 0; k < 4; ++k) {
             if ((walked & 1u << k) == 0) {
+                copy_groups(parent.groups[k], child.groups[k]);
                 walk_joins(child.groups[k], filled, empty, child.counts[k]);
             }
         }
