@@ -227,10 +227,17 @@ struct alignas(64) Walker {
         const Bits filled = one_bit << square;
         std::uint32_t walked = 0;  // the kinds whose joins are walked for the child's board
         const auto work_out = [&](std::size_t k, std::int32_t before) {
-            walk_joins(child.groups[k], filled, empty, child.counts[k]);
+            LiveGroups& groups = child.groups[k];
+            walk_joins(groups, filled, empty, child.counts[k]);
             walked |= 1u << k;
-            child.sums[k] =
-                kind_part(child.groups[k], child.counts[k], child.firsts[k], walk.parts.apart);
+            // A kind beside the landing whose groups kept their joins keeps its part as well.
+            if (groups.part_pieces != child.counts[k]) {
+                groups.part =
+                    kind_part(groups, child.counts[k], groups.part_first, walk.parts.apart);
+                groups.part_pieces = child.counts[k];
+            }
+            child.sums[k] = groups.part;
+            child.firsts[k] = groups.part_first;
             child.parts[k] = std::min(child.sums[k], before);
             if (k == next) {
                 cap_first(child, k, next_earns);

@@ -51,6 +51,7 @@ void walk_from(LiveGroups& groups, std::uint32_t g, Bits others, const EmptyStep
 
 void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
     out.count = 0;
+    out.part_pieces = -1;
     // Each group is grown from one of its squares next to an empty one, so the groups shut in
     // for good (most of them, late in a game) cost nothing.
     Bits left = mine & neighbours(empty);
@@ -87,6 +88,7 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
     Bits beside = next_to;  // the neighbours of a union are the union of the neighbours
     std::int32_t size = 1;
     after.count = 0;
+    after.part_pieces = -1;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         if ((before.all[g].squares & next_to) != 0) {
             joined |= before.all[g].squares;
@@ -113,6 +115,9 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
             ++kept;
         }
     }
+    after.part_pieces = kept == before.count ? before.part_pieces : -1;
+    after.part = before.part;
+    after.part_first = before.part_first;
     after.count = kept;
 }
 
@@ -133,7 +138,11 @@ void walk_joins(LiveGroups& groups, Bits filled, Bits empty, std::int32_t pieces
         for (std::uint32_t h = 0; h < groups.count; ++h) {
             others |= h != g ? groups.all[h].around : 0;
         }
+        const std::uint8_t joins = groups.all[g].joins;
         walk_from(groups, g, others, steps, empty, pieces);
+        if (groups.all[g].joins != joins) {
+            groups.part_pieces = -1;
+        }
     }
 }
 

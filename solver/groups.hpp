@@ -34,6 +34,11 @@ struct LiveGroups {
     static constexpr std::uint8_t out_of_reach = 255;
     std::array<LiveGroup, most> all;  // the first `count`, largest first
     std::uint32_t count;
+    // The kind's part (kind_part) for `part_pieces` pieces and its first term, kept while the
+    // groups and their joins stay as they were; part_pieces is -1 when there is none.
+    std::int32_t part_pieces;
+    std::int32_t part;
+    std::int32_t part_first;
 };
 
 // The live groups of `mine`, flood-filled from scratch; their joins are still to be walked.
@@ -61,6 +66,9 @@ inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
         to.all[g] = from.all[g];
     }
     to.count = from.count;
+    to.part_pieces = from.part_pieces;
+    to.part = from.part;
+    to.part_first = from.part_first;
 }
 
 // Walks again, over the empty squares `empty` and for the `pieces` pieces of the kind still to
