@@ -29,6 +29,16 @@ struct ProofParts {
     bool apart = true;    // groups far from the others take pieces of their own to join
 };
 
+// Every part off: the plain depth-first walk with the plain ceiling, which the parts are
+// measured and tested against.
+inline constexpr ProofParts plain_walk{.table = false,
+                                       .tighten = false,
+                                       .share = false,
+                                       .raise = false,
+                                       .next = false,
+                                       .rest = false,
+                                       .apart = false};
+
 // Follows every game from `start` depth first, dropping a state as soon as its score plus its
 // ceiling (future_bound, or what `table` learnt of its position) is at most `target`: every
 // game through it scores at most that. The games never dropped are followed to their ends, so

@@ -270,14 +270,7 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
     out.push_back({"no next piece", {.next = false}});
     out.push_back({"no groups apart", {.apart = false}});
     out.push_back({"no later terms", {.rest = false}});
-    out.push_back({"none",
-                   {.table = false,
-                    .tighten = false,
-                    .share = false,
-                    .raise = false,
-                    .next = false,
-                    .rest = false,
-                    .apart = false}});
+    out.push_back({"none", plain_walk});
     return out;
 }
 
@@ -327,19 +320,12 @@ TEST(Proof, AgreesWithTheExhaustiveOptimumInsideWholeGames) {
 TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
     // Too long for the exhaustive search: every part on against every part off, which walks
     // the states the plain depth-first proof walks.
-    const ProofParts plain{.table = false,
-                           .tighten = false,
-                           .share = false,
-                           .raise = false,
-                           .next = false,
-                           .rest = false,
-                           .apart = false};
     for (const std::size_t pieces : {16u, 21u, 26u}) {
         SCOPED_TRACE("first " + std::to_string(pieces) + " pieces");
         const GameState start = shortened(pieces);
         // Just below a good game's score, which a narrow beam finds.
         const std::int32_t target = search(start, {.width = 2000, .threads = 4}, {}).best.score - 1;
-        const Proof slow = prove_at_most(start, target, 4, {}, nullptr, plain);
+        const Proof slow = prove_at_most(start, target, 4, {}, nullptr, plain_walk);
         ASSERT_TRUE(slow.done);
         const Proof fast = prove_at_most(start, target, 4, {});
         EXPECT_TRUE(fast.done);
