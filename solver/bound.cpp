@@ -93,7 +93,8 @@ Node root_node(const GameState& start, const ProofParts& parts) {
     for (std::size_t k = 0; k < 4; ++k) {
         find_live_groups(n.packed.kinds[k], empty, n.groups[k]);
         walk_joins(n.groups[k], all_squares, empty, n.counts[k]);
-        n.sums[k] = kind_part(n.groups[k], n.counts[k], n.firsts[k], parts.apart);
+        n.sums[k] =
+            kind_part(n.groups[k], empty, n.counts[k], n.firsts[k], parts.apart, parts.clusters);
         n.parts[k] = n.sums[k];
     }
     if (parts.next && !start.queue.empty()) {
@@ -232,8 +233,12 @@ struct alignas(64) Walker {
             walked |= 1u << k;
             // A kind beside the landing whose groups kept their joins keeps its part as well.
             if (groups.part_pieces != child.counts[k]) {
-                groups.part =
-                    kind_part(groups, child.counts[k], groups.part_first, walk.parts.apart);
+                // A part that drops the child with the other parts as they are is not
+                // tightened any further: it drops the child as it is.
+                const std::int32_t low_enough =
+                    level - child.packed.score - (sum_of(child.parts) - child.parts[k]);
+                groups.part = kind_part(groups, empty, child.counts[k], groups.part_first,
+                                        walk.parts.apart, walk.parts.clusters, low_enough);
                 groups.part_pieces = child.counts[k];
             }
             child.sums[k] = groups.part;

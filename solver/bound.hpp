@@ -20,13 +20,14 @@ struct Proof {
 // The parts of the proof that can be switched off, to measure what each gives; every one is
 // sound on its own, and a proof has them all.
 struct ProofParts {
-    bool table = true;    // learnt ceilings of whole positions (ProofTable)
-    bool tighten = true;  // a child's ceiling of a kind at most its parent's less what it earned
-    bool share = true;    // idle threads take over part of a busy thread's walk to the end
-    bool raise = true;    // once a game beats the target, only better ones are followed
-    bool next = true;     // what the next piece can earn where it can land caps its kind's part
-    bool rest = true;     // a child's part of the kind placed at most its parent's terms after it
-    bool apart = true;    // groups far from the others take pieces of their own to join
+    bool table = true;     // learnt ceilings of whole positions (ProofTable)
+    bool tighten = true;   // a child's ceiling of a kind at most its parent's less what it earned
+    bool share = true;     // idle threads take over part of a busy thread's walk to the end
+    bool raise = true;     // once a game beats the target, only better ones are followed
+    bool next = true;      // what the next piece can earn where it can land caps its kind's part
+    bool rest = true;      // a child's part of the kind placed at most its parent's terms after it
+    bool apart = true;     // groups far from the others take pieces of their own to join
+    bool clusters = true;  // and so do clusters of near groups, far from the other groups
 };
 
 // Every part off: the plain depth-first walk with the plain ceiling, which the parts are
@@ -37,7 +38,8 @@ inline constexpr ProofParts plain_walk{.table = false,
                                        .raise = false,
                                        .next = false,
                                        .rest = false,
-                                       .apart = false};
+                                       .apart = false,
+                                       .clusters = false};
 
 // Follows every game from `start` depth first, dropping a state as soon as its score plus its
 // ceiling (future_bound, or what `table` learnt of its position) is at most `target`: every

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "solver/clusters.hpp"
 #include "solver/groups.hpp"
 
 namespace vantu::solve {
@@ -93,8 +94,9 @@ class JoinedGroups {
 
 }  // namespace
 
-std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32_t& first_term,
-                       bool apart) {
+std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces,
+                       std::int32_t& first_term, bool apart, bool clusters,
+                       std::int32_t low_enough) {
     if (pieces == 0) {
         first_term = 0;
         return 0;
@@ -147,6 +149,10 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
         }
         return sum;
     };
+    // The squares joined by each piece, kept for the clusters to cap: up to `steady`, after
+    // which they stay as they are.
+    std::array<std::int32_t, 64> joined_by{};
+    std::int32_t steady = pieces;
     std::int32_t total = 0;
     std::int32_t ready = 0;
     std::int32_t take = 0;  // by the groups joinable by now
@@ -183,6 +189,9 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
                 joined = std::min(joined, joined_groups.within(piece));
             }
         }
+        if (piece < 64) {
+            joined_by[static_cast<std::size_t>(piece)] = joined;
+        }
         const std::int32_t n = piece + std::max(largest, joined);
         if (piece == 1) {
             first_term = 10 * n - 9;
@@ -191,8 +200,33 @@ std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32
         if (piece >= last_joining && (!apart || piece >= all_take) && 3 * piece + 1 >= count) {
             // Nothing joins any more, and every group fits in the pieces and the room: each
             // later piece adds one to n.
-            return total + sum_over_pieces(piece + 1, pieces, n - piece);
+            total += sum_over_pieces(piece + 1, pieces, n - piece);
+            steady = piece;
+            break;
         }
+    }
+    // Clusters of near groups may leave a piece's group fewer squares still: worth the walks only
+    // when the part is not low enough as it is, and when some piece joins more squares than the
+    // largest group (every cluster's ceiling is at least that).
+    if (!apart || !clusters || total <= low_enough || pieces >= 64 ||
+        joined_by[static_cast<std::size_t>(steady)] <= largest) {
+        return total;
+    }
+    std::fill(joined_by.begin() + steady + 1, joined_by.begin() + pieces + 1,
+              joined_by[static_cast<std::size_t>(steady)]);
+    std::array<std::int32_t, 64> most;
+    if (!cluster_ceilings(groups, empty, pieces, joined_by, most)) {
+        return total;
+    }
+    total = 0;
+    for (std::int32_t piece = 1; piece <= pieces; ++piece) {
+        const auto at = static_cast<std::size_t>(piece);
+        const std::int32_t joined = std::min(joined_by[at], most[at]);
+        const std::int32_t n = piece + std::max(largest, joined);
+        if (piece == 1) {
+            first_term = 10 * n - 9;
+        }
+        total += 10 * n - 9;
     }
     return total;
 }
@@ -208,7 +242,7 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths) 
         }
     }
     std::int32_t first_term = 0;
-    return kind_part(groups, pieces, first_term, paths);
+    return kind_part(groups, empty, pieces, first_term, paths, paths);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // What a position promises: a proven ceiling on the points still to come, and the beam's guess.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <span>
 
@@ -59,9 +60,11 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths =
 // up to date. The part is a sum of one ceiling for each piece: `first_term` is set to the first
 // piece's, so that whoever learns a lower one for that piece may put it in its place. Without
 // `apart`, groups apart take no pieces of their own (a looser ceiling, to measure what that
-// gives).
-std::int32_t kind_part(const LiveGroups& groups, std::int32_t pieces, std::int32_t& first_term,
-                       bool apart = true);
+// gives), nor do the clusters of near groups (cluster_ceilings, walked over `empty`, the empty
+// squares) without `clusters` or when the part is at most `low_enough` without them.
+std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces,
+                       std::int32_t& first_term, bool apart = true, bool clusters = true,
+                       std::int32_t low_enough = INT32_MIN);
 
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.

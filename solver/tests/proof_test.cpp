@@ -163,7 +163,7 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
                 EXPECT_TRUE(same_groups(next[k], fresh)) << where << " kind " << k;
                 for (const std::int32_t some : {1, 4, pieces}) {
                     std::int32_t first = 0;
-                    const std::int32_t part = kind_part(next[k], some, first);
+                    const std::int32_t part = kind_part(next[k], empty, some, first);
                     EXPECT_EQ(part, kind_bound(placed.kinds[k], empty, some)) << where;
                     EXPECT_TRUE(first >= 1 && first <= part && (some > 1 || first == part))
                         << where;
@@ -204,7 +204,8 @@ TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
     const std::uint32_t seed = 11;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::size_t apart = 0;  // parts that groups apart lower, so that the case is seen
+    std::size_t apart = 0;      // parts that groups apart lower, so that the case is seen
+    std::size_t clustered = 0;  // and parts that clusters of groups lower
     for (int board = 0; board < 200; ++board) {
         Packed p = pack(initial_state());
         const auto filled = static_cast<std::uint32_t>(82 + board % 8);  // in a hundred
@@ -226,13 +227,17 @@ TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
                 find_live_groups(p.kinds[k], empty, groups);
                 walk_joins(groups, all_squares, empty, pieces);
                 std::int32_t first = 0;
-                if (part < kind_part(groups, pieces, first, false)) {
+                if (part < kind_part(groups, empty, pieces, first, false)) {
                     ++apart;
+                }
+                if (part < kind_part(groups, empty, pieces, first, true, false)) {
+                    ++clustered;
                 }
             }
         }
     }
     EXPECT_GT(apart, 5u);
+    EXPECT_GT(clustered, 5u);
 }
 
 TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
@@ -240,15 +245,20 @@ TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
     // of empty squares ('.') between them. Three pieces join two groups three squares apart
     // (each takes one piece of its own, and their odd distance one more); two pieces cannot
     // join three groups two squares apart (each takes one), nor three pieces three groups two
-    // and three squares apart (one each, and one for the odd distance); and the ceiling is the
-    // best placing of the pieces on each.
+    // and three squares apart (one each, and one for the odd distance), nor three pieces two
+    // clusters of groups far apart; and the ceiling is the best placing of the pieces on each.
     struct Case {
         const char* row;
         std::int32_t pieces;
         std::int32_t best;  // worked out by hand: 10 n - 9 for each piece in turn
     };
-    for (const Case& c : {Case{"0...0", 3, 11 + 21 + 41}, Case{"0..0..0", 2, 11 + 31},
-                          Case{"0..0...0", 3, 11 + 31 + 41}}) {
+    for (const Case& c :
+         {Case{"0...0", 3, 11 + 21 + 41}, Case{"0..0..0", 2, 11 + 31},
+          Case{"0..0...0", 3, 11 + 31 + 41},
+          // Clusters: pairs of groups one piece apart, four pieces from the other
+          // pair (each pair takes two of its own), and pairs two pieces apart,
+          // gathered with the nearest one; three pieces grow one pair only.
+          Case{"0.0....0.0", 3, 21 + 31 + 41}, Case{"0..0....0..0", 3, 11 + 31 + 41}}) {
         Bits mine = 0;
         Bits empty = 0;
         for (std::int32_t col = 0; c.row[col] != 0; ++col) {
@@ -260,6 +270,33 @@ TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
     }
 }
 
+TEST(Ceiling, ClustersApartTakePiecesOfTheirOwn) {
+    // Two pairs of groups of kind 0, each pair one piece apart, on a board the other kinds fill
+    // but for a column of three empty squares ('.') between the pairs. The pairs are three
+    // pieces apart: each takes one piece of its own, not two (the middle square lies on both
+    // their rings), and three pieces placed from the bottom up earn 21 + 31 + 61.
+    Bits mine = 0;
+    Bits empty = 0;
+    const std::array<const char*, 3> rows{"0.0", "x.x", "0.0"};
+    for (std::int32_t row = 0; row < 3; ++row) {
+        for (std::int32_t col = 0; col < 3; ++col) {
+            const char c = rows[static_cast<std::size_t>(row)][col];
+            const Bits at = one_bit << (row * board_columns + col);
+            mine |= c == '0' ? at : 0;
+            empty |= c == '.' ? at : 0;
+        }
+    }
+    const std::int32_t best = best_anywhere(mine, empty, 3);
+    ASSERT_EQ(best, 21 + 31 + 61);
+    LiveGroups groups;
+    find_live_groups(mine, empty, groups);
+    walk_joins(groups, all_squares, empty, 3);
+    std::int32_t first = 0;
+    const std::int32_t part = kind_part(groups, empty, 3, first);
+    EXPECT_GE(part, best);
+    EXPECT_LT(part, kind_part(groups, empty, 3, first, true, false));
+}
+
 // Every part of the proof off in turn, all on, and all off (the plain walk).
 std::vector<std::pair<std::string, ProofParts>> every_parts() {
     std::vector<std::pair<std::string, ProofParts>> out{{"all", {}}};
@@ -269,6 +306,7 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
     out.push_back({"no raising", {.raise = false}});
     out.push_back({"no next piece", {.next = false}});
     out.push_back({"no groups apart", {.apart = false}});
+    out.push_back({"no clusters", {.clusters = false}});
     out.push_back({"no later terms", {.rest = false}});
     out.push_back({"none", plain_walk});
     return out;
