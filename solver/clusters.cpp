@@ -189,10 +189,13 @@ bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
         // Each cluster with every one nearest to it: gathered so, the clusters do not depend
         // on the order the groups are kept in.
         bool gathered = false;
-        for (std::uint32_t h = 0; h < groups.count; ++h) {
-            for (std::uint32_t x = 0; x < c.count; ++x) {
-                if (c.index[h] != x && (groups.all[h].around & c.met[x]) != 0) {
-                    gathering.gather(c.first[x], h);
+        for (std::uint32_t x = 0; x < c.count; ++x) {
+            if (c.met[x] == 0) {
+                continue;
+            }
+            for (std::uint32_t y = 0; y < c.count; ++y) {
+                if (y != x && (c.around[y] & c.met[x]) != 0) {
+                    gathering.gather(c.first[x], c.first[y]);
                     gathered = true;
                 }
             }

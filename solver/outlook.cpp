@@ -151,7 +151,7 @@ std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces
     };
     // The squares joined by each piece, kept for the clusters to cap: up to `steady`, after
     // which they stay as they are.
-    std::array<std::int32_t, 64> joined_by{};
+    std::array<std::int32_t, 64> joined_by;  // from 1 on: written before it is read
     std::int32_t steady = pieces;
     std::int32_t total = 0;
     std::int32_t ready = 0;
