@@ -40,9 +40,10 @@ namespace vantu::solve {
 //   and one more for each odd J in S; and that is at most j.
 // So n <= j + the largest of: the largest live group alone, and the most squares of live
 // groups whose shortest path to another live group is at most j, at most 3 j + 1 of them, and
-// whose pieces of their own add up to at most j. This sums that over every piece to come, kind
-// by kind (kind_bound; the squares as the lower of two ceilings: the 3 j + 1 largest, and the
-// groups whose pieces fit in j as a small knapsack).
+// whose pieces of their own add up to at most j; and no more than clusters of near groups
+// leave it, by the same rings around each cluster (cluster_ceilings). This sums that over every
+// piece to come, kind by kind (kind_bound; the squares as the lowest of three ceilings: the
+// 3 j + 1 largest, the groups whose pieces fit in j as a small knapsack, and the clusters').
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
 
 // The same without the paths between groups (every live group counts from the first piece on):
