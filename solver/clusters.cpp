@@ -100,18 +100,10 @@ void walk_clusters(const LiveGroups& groups, const EmptySteps& steps, Bits empty
         for (std::uint32_t y = 0; y < c.count; ++y) {
             others |= y != x ? c.around[y] : 0;
         }
-        Bits reached = c.around[x] & empty;
-        for (std::int32_t piece = 1; piece <= pieces; ++piece) {
-            if ((reached & others) != 0) {
-                c.own[x] = piece / 2;
-                c.met[x] = reached;
-                break;
-            }
-            const Bits grown = reached | steps.step(reached);
-            if (grown == reached) {
-                break;
-            }
-            reached = grown;
+        const Walked walk = walk_until(c.around[x] & empty, others, steps, pieces);
+        if (walk.pieces > 0) {
+            c.own[x] = walk.pieces / 2;
+            c.met[x] = walk.covered;
         }
     }
 }

@@ -41,4 +41,28 @@ struct EmptySteps {
     }
 };
 
+// A walk over the empty squares from `start`, the empty squares one piece covers, one square
+// further with each piece, until it meets `goal`: the pieces that took (0 when it does not within
+// `pieces`, or runs out of squares first), and the squares it covered by then (one step beyond
+// the last piece's when it ran out of pieces, nothing when there were none).
+struct Walked {
+    std::int32_t pieces;
+    Bits covered;
+};
+
+inline Walked walk_until(Bits start, Bits goal, const EmptySteps& steps, std::int32_t pieces) {
+    Bits reached = start;
+    for (std::int32_t piece = 1; piece <= pieces; ++piece) {
+        if ((reached & goal) != 0) {
+            return {piece, reached};
+        }
+        const Bits grown = reached | steps.step(reached);
+        if (grown == reached || piece == pieces) {
+            return {0, grown};
+        }
+        reached = grown;
+    }
+    return {0, 0};
+}
+
 }  // namespace vantu::solve

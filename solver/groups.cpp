@@ -22,29 +22,17 @@ void insert_group(LiveGroups& groups, Bits squares, Bits around, std::uint8_t si
 // The walk from group g (see walk_joins), where `others` holds the other groups' neighbours.
 void walk_from(LiveGroups& groups, std::uint32_t g, Bits others, const EmptySteps& steps,
                Bits empty, std::int32_t pieces) {
+    LiveGroup& group = groups.all[g];
     if (others == 0) {
         // A group alone joins nothing; it is walked again for nothing at the next filling.
-        groups.all[g].joins = LiveGroups::out_of_reach;
-        groups.all[g].walked = all_squares;
+        group.joins = LiveGroups::out_of_reach;
+        group.walked = all_squares;
         return;
     }
-    Bits reached = groups.all[g].around & empty;
-    for (std::int32_t piece = 1; piece <= pieces; ++piece) {
-        if ((reached & others) != 0) {
-            groups.all[g].joins = static_cast<std::uint8_t>(piece);
-            groups.all[g].walked = reached;
-            return;
-        }
-        const Bits grown = reached | steps.step(reached);
-        if (grown == reached || piece == pieces) {
-            groups.all[g].joins = LiveGroups::out_of_reach;
-            groups.all[g].walked = grown;
-            return;
-        }
-        reached = grown;
-    }
-    groups.all[g].joins = LiveGroups::out_of_reach;  // no piece of the kind to come
-    groups.all[g].walked = 0;
+    const Walked walk = walk_until(group.around & empty, others, steps, pieces);
+    group.joins =
+        walk.pieces > 0 ? static_cast<std::uint8_t>(walk.pieces) : LiveGroups::out_of_reach;
+    group.walked = walk.covered;
 }
 
 }  // namespace

@@ -153,6 +153,14 @@ std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces
     // which they stay as they are.
     std::array<std::int32_t, 64> joined_by;  // from 1 on: written before it is read
     std::int32_t steady = pieces;
+    // The term of a piece whose group joins that many squares of live groups.
+    const auto term = [&](std::int32_t piece, std::int32_t joined) {
+        const std::int32_t n = piece + std::max(largest, joined);
+        if (piece == 1) {
+            first_term = 10 * n - 9;
+        }
+        return 10 * n - 9;
+    };
     std::int32_t total = 0;
     std::int32_t ready = 0;
     std::int32_t take = 0;  // by the groups joinable by now
@@ -192,15 +200,11 @@ std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces
         if (piece < 64) {
             joined_by[static_cast<std::size_t>(piece)] = joined;
         }
-        const std::int32_t n = piece + std::max(largest, joined);
-        if (piece == 1) {
-            first_term = 10 * n - 9;
-        }
-        total += 10 * n - 9;
+        total += term(piece, joined);
         if (piece >= last_joining && (!apart || piece >= all_take) && 3 * piece + 1 >= count) {
             // Nothing joins any more, and every group fits in the pieces and the room: each
             // later piece adds one to n.
-            total += sum_over_pieces(piece + 1, pieces, n - piece);
+            total += sum_over_pieces(piece + 1, pieces, std::max(largest, joined));
             steady = piece;
             break;
         }
@@ -221,12 +225,7 @@ std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces
     total = 0;
     for (std::int32_t piece = 1; piece <= pieces; ++piece) {
         const auto at = static_cast<std::size_t>(piece);
-        const std::int32_t joined = std::min(joined_by[at], most[at]);
-        const std::int32_t n = piece + std::max(largest, joined);
-        if (piece == 1) {
-            first_term = 10 * n - 9;
-        }
-        total += 10 * n - 9;
+        total += term(piece, std::min(joined_by[at], most[at]));
     }
     return total;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <tuple>
@@ -240,6 +241,27 @@ TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
     EXPECT_GT(clustered, 5u);
 }
 
+// A kind's squares ('0') and the empty ones ('.') of a board drawn row by row from the top left
+// corner; every other square is taken by the other kinds.
+struct Drawn {
+    Bits mine = 0;
+    Bits empty = 0;
+};
+
+Drawn drawn(std::initializer_list<const char*> rows) {
+    Drawn d;
+    std::int32_t row = 0;
+    for (const char* r : rows) {
+        for (std::int32_t col = 0; r[col] != 0; ++col) {
+            const Bits at = one_bit << (row * board_columns + col);
+            d.mine |= r[col] == '0' ? at : 0;
+            d.empty |= r[col] == '.' ? at : 0;
+        }
+        ++row;
+    }
+    return d;
+}
+
 TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
     // One row of a board the other kind fills: groups of one square of kind 0 ('0') with runs
     // of empty squares ('.') between them. Three pieces join two groups three squares apart
@@ -259,14 +281,10 @@ TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
           // pair (each pair takes two of its own), and pairs two pieces apart,
           // gathered with the nearest one; three pieces grow one pair only.
           Case{"0.0....0.0", 3, 21 + 31 + 41}, Case{"0..0....0..0", 3, 11 + 31 + 41}}) {
-        Bits mine = 0;
-        Bits empty = 0;
-        for (std::int32_t col = 0; c.row[col] != 0; ++col) {
-            (c.row[col] == '0' ? mine : empty) |= one_bit << col;
-        }
+        const Drawn d = drawn({c.row});
         SCOPED_TRACE(std::string(c.row) + ", " + std::to_string(c.pieces) + " pieces");
-        ASSERT_EQ(best_anywhere(mine, empty, c.pieces), c.best);
-        EXPECT_EQ(kind_bound(mine, empty, c.pieces), c.best);
+        ASSERT_EQ(best_anywhere(d.mine, d.empty, c.pieces), c.best);
+        EXPECT_EQ(kind_bound(d.mine, d.empty, c.pieces), c.best);
     }
 }
 
@@ -275,26 +293,16 @@ TEST(Ceiling, ClustersApartTakePiecesOfTheirOwn) {
     // but for a column of three empty squares ('.') between the pairs. The pairs are three
     // pieces apart: each takes one piece of its own, not two (the middle square lies on both
     // their rings), and three pieces placed from the bottom up earn 21 + 31 + 61.
-    Bits mine = 0;
-    Bits empty = 0;
-    const std::array<const char*, 3> rows{"0.0", "x.x", "0.0"};
-    for (std::int32_t row = 0; row < 3; ++row) {
-        for (std::int32_t col = 0; col < 3; ++col) {
-            const char c = rows[static_cast<std::size_t>(row)][col];
-            const Bits at = one_bit << (row * board_columns + col);
-            mine |= c == '0' ? at : 0;
-            empty |= c == '.' ? at : 0;
-        }
-    }
-    const std::int32_t best = best_anywhere(mine, empty, 3);
+    const Drawn d = drawn({"0.0", "x.x", "0.0"});
+    const std::int32_t best = best_anywhere(d.mine, d.empty, 3);
     ASSERT_EQ(best, 21 + 31 + 61);
     LiveGroups groups;
-    find_live_groups(mine, empty, groups);
-    walk_joins(groups, all_squares, empty, 3);
+    find_live_groups(d.mine, d.empty, groups);
+    walk_joins(groups, all_squares, d.empty, 3);
     std::int32_t first = 0;
-    const std::int32_t part = kind_part(groups, empty, 3, first);
+    const std::int32_t part = kind_part(groups, d.empty, 3, first);
     EXPECT_GE(part, best);
-    EXPECT_LT(part, kind_part(groups, empty, 3, first, true, false));
+    EXPECT_LT(part, kind_part(groups, d.empty, 3, first, true, false));
 }
 
 // Every part of the proof off in turn, all on, and all off (the plain walk).
