@@ -12,6 +12,19 @@
 #include "app/messagebox.hpp"
 #include "failure/failure.hpp"
 
+// The sanitizer build checks for leaks when the process exits; the ending below runs that check
+// itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTU_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VANTU_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(VANTU_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vantu {
 
 namespace {
@@ -21,11 +34,21 @@ FailureText text_of(const Kind& failure) {
     return {failure.name(), failure.message()};
 }
 
-// The standard output streams flushed, then the process ends with `status`.
+// Every output stream flushed, then the process ends with `status` at once. SDL's clock thread
+// still ticks (the game never stops the clock: the end of the process ends it), so a normal exit
+// must not be taken: the destructors it runs tear SDL down beneath that thread (sdl12-compat
+// clears its SDL 2 entry points and unloads SDL 2), and a tick in that moment calls through a
+// null pointer and crashes the game at quit. Nothing of the game needs a destructor at its end;
+// what a normal exit would still do for it, writing out the buffered streams, is done here.
 [[noreturn]] void end_with(int status) {
     std::cout.flush();
-    std::fflush(stdout);
-    std::exit(status);
+    std::clog.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);  // every C stream, stdout and stderr among them
+#if defined(VANTU_LEAK_CHECKED)
+    __lsan_do_leak_check();  // a normal exit would run it; leaks end the process as they did
+#endif
+    std::_Exit(status);
 }
 
 [[noreturn]] void handler_failed() {
