@@ -8,7 +8,8 @@ namespace {
 
 [[gnu::destructor]] void unload_slowly() {
     constexpr char said[] = "slow_unload: a library's destructor ran at the end\n";
-    static_cast<void>(::write(STDERR_FILENO, said, sizeof said - 1));
+    // A line lost to a full or closed stream leaves the second below to show what ran.
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, said, sizeof said - 1);
     const timespec second{1, 0};
     nanosleep(&second, nullptr);
 }
