@@ -31,7 +31,8 @@ std::string loop_report(const FailureText& failure);
 // dismissed, status 1, so whoever started the game can tell a failure from a quit.
 [[noreturn]] void show_failure(const std::exception_ptr& failure);
 
-// The normal end: the standard output streams flushed, status 0.
+// The normal end: every output stream flushed, then status 0 at once, with no library's destructor
+// run under the clock's thread, which ticks to the very end.
 [[noreturn]] void end_program();
 
 }  // namespace vantu
