@@ -314,11 +314,12 @@ struct alignas(64) Walker {
                 return Child::dropped;
             }
         }
-        // The child is walked: every kind's groups and joins must hold for its board.
+        // The child is walked: every kind's groups must hold for its board, and their joins
+        // once they are walked.
         for (std::size_t k = 0; k < 4; ++k) {
             if ((walked & 1u << k) == 0) {
                 copy_groups(parent.groups[k], child.groups[k]);
-                walk_joins(child.groups[k], filled, empty, child.counts[k]);
+                walk_later(child.groups[k], filled);
             }
         }
         return Child::open;
