@@ -108,6 +108,7 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
     after.part_pieces = kept == before.count ? before.part_pieces : -1;
     after.part = before.part;
     after.part_first = before.part_first;
+    after.part_sizes = before.part_sizes;
     after.filled_since = before.filled_since;
     after.count = kept;
 }
