@@ -43,6 +43,7 @@ struct Node {
     // Ceilings that are sums of one term for each piece to come, and their first pieces' terms.
     std::array<std::int32_t, 4> sums;
     std::array<std::int32_t, 4> firsts;
+    std::array<FirstSizes, 4> sizes;  // the groups the sums allow their first pieces
     std::int32_t cap;  // no game earns more from here: the parts' sum, or less if learnt so
     // Each kind's live groups, kept up to date at each placement instead of found again.
     std::array<LiveGroups, 4> groups;
@@ -55,23 +56,34 @@ std::int32_t sum_of(const std::array<std::int32_t, 4>& parts) {
 }
 
 // The most the next piece, of `kind`, earns from `p`, where `mine` holds that kind's live groups:
-// it lands on one of at most four squares. Nothing when no move places it, since then no game from
-// `p` places anything more. (Every way of placing the piece before as well, to cap the term of the
-// piece after next, dropped a tenth more states and cost a quarter more time.)
-std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups& mine) {
+// it lands on one of at most four squares, which go to `landings`. Nothing when no move places it,
+// since then no game from `p` places anything more. (Every way of placing the piece before as
+// well, to cap the term of the piece after next, dropped a tenth more states and cost a quarter
+// more time.)
+std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups& mine,
+                             Bits& landings) {
     std::int32_t most = 0;
     const Bits taken = occupied(p);
+    landings = 0;
     for (const Direction d : all_directions) {
         const std::int32_t square = landing_square(taken, p.cursor, d);
         if (square < 0) {
             continue;
         }
+        landings |= one_bit << square;
         // Mostly no square of the kind is beside it: the piece makes a group of one.
         const bool alone =
             (p.kinds[kind] & square_neighbours[static_cast<std::size_t>(square)]) == 0;
         most = std::max(most, alone ? 1 : 10 * joined_size(mine, square) - 9);
     }
     return most;
+}
+
+// Lowers the sum of `kind` for its pieces 2 to `upto`, whose terms are at most those of the
+// pieces before them when the next piece lands alone (alone_after_next).
+void cap_after_alone(Node& n, std::size_t kind, std::int32_t upto) {
+    n.sums[kind] -= alone_saving(n.sizes[kind], upto);
+    n.parts[kind] = std::min(n.parts[kind], n.sums[kind]);
 }
 
 // Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
@@ -85,7 +97,7 @@ void cap_first(Node& n, std::size_t kind, std::int32_t most) {
 }
 
 Node root_node(const GameState& start, const ProofParts& parts) {
-    Node n{pack(start), {}, {}, {}, {}, 0, {}};
+    Node n{pack(start), {}, {}, {}, {}, {}, 0, {}};
     for (const Cell c : start.queue) {
         ++n.counts[static_cast<std::size_t>(c) & 3];
     }
@@ -93,13 +105,14 @@ Node root_node(const GameState& start, const ProofParts& parts) {
     for (std::size_t k = 0; k < 4; ++k) {
         find_live_groups(n.packed.kinds[k], empty, n.groups[k]);
         walk_joins(n.groups[k], all_squares, empty, n.counts[k]);
-        n.sums[k] =
-            kind_part(n.groups[k], empty, n.counts[k], n.firsts[k], parts.apart, parts.clusters);
+        n.sums[k] = kind_part(n.groups[k], empty, n.counts[k], n.firsts[k], parts.apart,
+                              parts.clusters, INT32_MIN, &n.sizes[k]);
         n.parts[k] = n.sums[k];
     }
     if (parts.next && !start.queue.empty()) {
         const auto kind = static_cast<std::size_t>(start.queue.front()) & 3;
-        cap_first(n, kind, most_next_earns(n.packed, kind, n.groups[kind]));
+        Bits landings = 0;
+        cap_first(n, kind, most_next_earns(n.packed, kind, n.groups[kind], landings));
     }
     n.cap = sum_of(n.parts);
     return n;
@@ -213,11 +226,18 @@ struct alignas(64) Walker {
         child.parts = parent.parts;
         child.sums = parent.sums;
         child.firsts = parent.firsts;
+        child.sizes = parent.sizes;
         const std::int32_t level = walk.level.load(std::memory_order_relaxed);
         // The next piece, when it is looked at: its kind and the most it can earn.
         const bool capping = walk.parts.next && at + 1 < walk.queue.size();
         const std::size_t next = capping ? static_cast<std::size_t>(walk.queue[at + 1]) & 3 : 4;
         std::int32_t next_earns = INT32_MAX;
+        std::int32_t alone_upto = 0;  // its kind's pieces after it capped by alone_after_next
+        // The next piece's caps on its kind's sum, put back after the sum is worked out again.
+        const auto cap_next_kind = [&] {
+            cap_first(child, next, next_earns);
+            cap_after_alone(child, next, alone_upto);
+        };
         const auto settle = [&] {
             child.cap = sum_of(child.parts);
             return child.ceiling() <= level;
@@ -237,15 +257,17 @@ struct alignas(64) Walker {
                 // tightened any further: it drops the child as it is.
                 const std::int32_t low_enough =
                     level - child.packed.score - (sum_of(child.parts) - child.parts[k]);
-                groups.part = kind_part(groups, empty, child.counts[k], groups.part_first,
-                                        walk.parts.apart, walk.parts.clusters, low_enough);
+                groups.part =
+                    kind_part(groups, empty, child.counts[k], groups.part_first, walk.parts.apart,
+                              walk.parts.clusters, low_enough, &groups.part_sizes);
                 groups.part_pieces = child.counts[k];
             }
             child.sums[k] = groups.part;
             child.firsts[k] = groups.part_first;
+            child.sizes[k] = groups.part_sizes;
             child.parts[k] = std::min(child.sums[k], before);
             if (k == next) {
-                cap_first(child, k, next_earns);
+                cap_next_kind();
             }
             return settle();
         };
@@ -255,8 +277,12 @@ struct alignas(64) Walker {
         // out. (The groups are the parent's: one that the landing shut in has no empty square
         // beside it, so no landing square joins it.)
         const auto cap_next = [&](const LiveGroups& groups) {
-            next_earns = most_next_earns(child.packed, next, groups);
-            cap_first(child, next, next_earns);
+            Bits landings = 0;
+            next_earns = most_next_earns(child.packed, next, groups, landings);
+            if (next_earns == 1 && walk.parts.alone) {
+                alone_upto = alone_after_next(landings, groups, empty, child.counts[next]);
+            }
+            cap_next_kind();
             return settle();
         };
         // What the kind placed can still earn, before its part is worked out again: its
@@ -314,11 +340,12 @@ struct alignas(64) Walker {
                 return Child::dropped;
             }
         }
-        // The child is walked: every kind's groups and joins must hold for its board.
+        // The child is walked: every kind's groups must hold for its board, and their joins
+        // once they are walked.
         for (std::size_t k = 0; k < 4; ++k) {
             if ((walked & 1u << k) == 0) {
                 copy_groups(parent.groups[k], child.groups[k]);
-                walk_joins(child.groups[k], filled, empty, child.counts[k]);
+                walk_later(child.groups[k], filled);
             }
         }
         return Child::open;

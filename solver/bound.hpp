@@ -28,6 +28,7 @@ struct ProofParts {
     bool rest = true;      // a child's part of the kind placed at most its parent's terms after it
     bool apart = true;     // groups far from the others take pieces of their own to join
     bool clusters = true;  // and so do clusters of near groups, far from the other groups
+    bool alone = true;     // a next piece that lands alone leaves its kind's later pieces less
 };
 
 // Every part off: the plain depth-first walk with the plain ceiling, which the parts are
@@ -39,7 +40,8 @@ inline constexpr ProofParts plain_walk{.table = false,
                                        .next = false,
                                        .rest = false,
                                        .apart = false,
-                                       .clusters = false};
+                                       .clusters = false,
+                                       .alone = false};
 
 // Follows every game from `start` depth first, dropping a state as soon as its score plus its
 // ceiling (future_bound, or what `table` learnt of its position) is at most `target`: every

@@ -40,6 +40,7 @@ void walk_from(LiveGroups& groups, std::uint32_t g, Bits others, const EmptyStep
 void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
     out.count = 0;
     out.part_pieces = -1;
+    out.filled_since = 0;
     // Each group is grown from one of its squares next to an empty one, so the groups shut in
     // for good (most of them, late in a game) cost nothing.
     Bits left = mine & neighbours(empty);
@@ -77,6 +78,7 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
     std::int32_t size = 1;
     after.count = 0;
     after.part_pieces = -1;
+    after.filled_since = before.filled_since;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         if ((before.all[g].squares & next_to) != 0) {
             joined |= before.all[g].squares;
@@ -106,10 +108,14 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
     after.part_pieces = kept == before.count ? before.part_pieces : -1;
     after.part = before.part;
     after.part_first = before.part_first;
+    after.part_sizes = before.part_sizes;
+    after.filled_since = before.filled_since;
     after.count = kept;
 }
 
 void walk_joins(LiveGroups& groups, Bits filled, Bits empty, std::int32_t pieces) {
+    filled |= groups.filled_since;
+    groups.filled_since = 0;
     std::uint32_t stale = 0;
     while (stale < groups.count && (groups.all[stale].walked & filled) == 0) {
         ++stale;

@@ -26,6 +26,10 @@ struct LiveGroup {
 // One group to a cache line: the walk reads and copies whole groups at every state.
 static_assert(sizeof(LiveGroup) == 64);
 
+// The size of the group that a kind's part (kind_part) allows each of the first pieces it sums
+// over, from the first piece on, for whoever caps some of those pieces' terms afterwards.
+using FirstSizes = std::array<std::uint8_t, 16>;
+
 // The groups of one kind's squares that have an empty neighbour, largest first. Groups of one
 // kind never touch, so one square of each is a set of squares no two of which are neighbours:
 // a 12 x 10 board holds at most 60 of them.
@@ -39,6 +43,10 @@ struct LiveGroups {
     std::int32_t part_pieces;
     std::int32_t part;
     std::int32_t part_first;
+    FirstSizes part_sizes;
+    // Squares filled since the joins were last walked, for the next walk_joins: the joins of a
+    // kind are wanted only where its part is worked out again, so their walks wait till then.
+    Bits filled_since;
 };
 
 // The live groups of `mine`, flood-filled from scratch; their joins are still to be walked.
@@ -69,11 +77,19 @@ inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
     to.part_pieces = from.part_pieces;
     to.part = from.part;
     to.part_first = from.part_first;
+    to.part_sizes = from.part_sizes;
+    to.filled_since = from.filled_since;
+}
+
+// Notes that `filled` was filled, for the next walk_joins to walk the joins it changes.
+inline void walk_later(LiveGroups& groups, Bits filled) {
+    groups.filled_since |= filled;
 }
 
 // Walks again, over the empty squares `empty` and for the `pieces` pieces of the kind still to
 // come, the joins of the groups new since the last walk and of those whose walk covered a square
-// of `filled`, the squares filled since. The others keep theirs, which are still exact:
+// of `filled` or of the squares walk_later noted, the squares filled since. The others keep
+// theirs, which are still exact:
 // - the walk from a group g grows from its empty neighbours one square per piece, and ends at
 //   the first piece whose squares touch another group's neighbours, or when it cannot grow, or
 //   at the last piece (then taking one square more into `walked`);

@@ -6,7 +6,9 @@
 #include <cstddef>
 
 #include "solver/clusters.hpp"
+#include "solver/empty_steps.hpp"
 #include "solver/groups.hpp"
+#include "solver/step.hpp"
 
 namespace vantu::solve {
 
@@ -95,8 +97,11 @@ class JoinedGroups {
 }  // namespace
 
 std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces,
-                       std::int32_t& first_term, bool apart, bool clusters,
-                       std::int32_t low_enough) {
+                       std::int32_t& first_term, bool apart, bool clusters, std::int32_t low_enough,
+                       FirstSizes* first_sizes) {
+    if (first_sizes != nullptr) {
+        first_sizes->fill(0);
+    }
     if (pieces == 0) {
         first_term = 0;
         return 0;
@@ -159,6 +164,9 @@ std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces
         if (piece == 1) {
             first_term = 10 * n - 9;
         }
+        if (first_sizes != nullptr && piece <= static_cast<std::int32_t>(first_sizes->size())) {
+            (*first_sizes)[static_cast<std::size_t>(piece - 1)] = static_cast<std::uint8_t>(n);
+        }
         return 10 * n - 9;
     };
     std::int32_t total = 0;
@@ -205,6 +213,13 @@ std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces
             // Nothing joins any more, and every group fits in the pieces and the room: each
             // later piece adds one to n.
             total += sum_over_pieces(piece + 1, pieces, std::max(largest, joined));
+            if (first_sizes != nullptr) {
+                const auto last = std::min(pieces, static_cast<std::int32_t>(first_sizes->size()));
+                for (std::int32_t later = piece + 1; later <= last; ++later) {
+                    (*first_sizes)[static_cast<std::size_t>(later - 1)] =
+                        static_cast<std::uint8_t>(later + std::max(largest, joined));
+                }
+            }
             steady = piece;
             break;
         }
@@ -264,6 +279,32 @@ std::int32_t future_bound(const Packed& p, std::span<const Cell> rest) {
 
 std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest) {
     return sum_of_kinds(p, rest, false);
+}
+
+std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
+                              std::int32_t pieces) {
+    const std::int32_t last =
+        std::min(pieces, static_cast<std::int32_t>(std::tuple_size_v<FirstSizes>));
+    if (landings == 0 || mine.count == 0 || last < 2) {
+        return 0;
+    }
+    Bits start = 0;
+    for (Bits left = landings; left != 0; left &= left - 1) {
+        start |= square_neighbours[static_cast<std::size_t>(step_detail::lowest_square(left))];
+    }
+    Bits goal = 0;
+    for (std::uint32_t g = 0; g < mine.count; ++g) {
+        goal |= mine.all[g].around;
+    }
+    const Walked walk = walk_until(start & empty, goal, EmptySteps(empty), last);
+    return walk.pieces > 0 ? walk.pieces : last;
+}
+
+std::int32_t alone_saving(const FirstSizes& sizes, std::int32_t upto) {
+    if (upto < 2 || sizes[0] < 2) {
+        return 0;
+    }
+    return 10 * (sizes[static_cast<std::size_t>(upto - 1)] - sizes[0]);
 }
 
 float potential(const Packed& p, std::span<const Cell> rest) {

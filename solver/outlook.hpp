@@ -62,10 +62,34 @@ std::int32_t kind_bound(Bits mine, Bits empty, std::int32_t pieces, bool paths =
 // piece's, so that whoever learns a lower one for that piece may put it in its place. Without
 // `apart`, groups apart take no pieces of their own (a looser ceiling, to measure what that
 // gives), nor do the clusters of near groups (cluster_ceilings, walked over `empty`, the empty
-// squares) without `clusters` or when the part is at most `low_enough` without them.
+// squares) without `clusters` or when the part is at most `low_enough` without them. With
+// `first_sizes`, the sizes of the groups the part allows its first pieces go there too.
 std::int32_t kind_part(const LiveGroups& groups, Bits empty, std::int32_t pieces,
                        std::int32_t& first_term, bool apart = true, bool clusters = true,
-                       std::int32_t low_enough = INT32_MIN);
+                       std::int32_t low_enough = INT32_MIN, FirstSizes* first_sizes = nullptr);
+
+// When the next piece, of a kind whose live groups are `mine`, lands alone wherever it lands (on
+// one of `landings`, none of them beside a square of its kind), the last of the kind's pieces
+// whose terms alone_saving caps, the second piece being the first of them: at most `pieces` and
+// 16, and 0 or 1 for none. `empty` holds the empty squares.
+//
+// Why it holds. The next piece lands alone on one of `landings`, s. Take the j-th piece of the
+// kind still to come (the next piece the first) and n_j, the size of its group. If that group
+// holds s and a live group, its new pieces run one beside the next from s to a square beside that
+// group; the walk from the squares beside the landings (over the empty squares, s among them,
+// which makes no path longer) meets the groups' neighbours at the r-th piece, so the group holds
+// at least r + 1 new pieces, and for j <= r it holds s and no live group: n_j <= j. Otherwise it
+// holds at most the j - 1 new pieces 2 to j, and the part's ceiling for a group of j - 1 new
+// pieces holds: n_j <= n_{j-1}, the size the part allows piece j - 1, which is at least j when
+// the kind has a live group. So for j = 2 to r, the term of piece j is at most the part's term
+// of piece j - 1.
+std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
+                              std::int32_t pieces);
+
+// What a part whose first pieces `sizes` allows (see kind_part) falls by when the terms of its
+// pieces 2 to `upto` are those of the pieces before them (alone_after_next): 10 (n_upto - n_1),
+// and nothing for a kind with no live group, whose j-th piece's ceiling is j already.
+std::int32_t alone_saving(const FirstSizes& sizes, std::int32_t upto);
 
 // The beam's estimate of what `p` is worth beyond its score: for each kind, the pieces of it
 // still to come times the size of its largest live group.

@@ -106,7 +106,8 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     // Boards from empty to crowded, pieces of random kinds sent in random directions until the
     // board is full or nearly (groups merging, shut in by the piece itself or by another
     // kind): the groups kept placement by placement against the flood fill, their joins walked
-    // again only where the landing may change them against joins walked from scratch, the
+    // again only where the landing may change them (at once, or placements later) against joins
+    // walked from scratch, the
     // parts they give against kind_bound's, and the placement they score against place's.
     const std::uint32_t seed = 5;
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -157,6 +158,15 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
                 if (k != kind) {
                     shut_beside(groups[k], square, empty, next[k]);
                 }
+                before += groups[k].count;
+                after += next[k].count;
+                // Now and then a kind the landing is not beside has its walks wait, through
+                // the next placements, till a later walk takes every square filled since.
+                const Bits beside = square_neighbours[static_cast<std::size_t>(square)];
+                if (k != kind && (placed.kinds[k] & beside) == 0 && random() % 2 == 0) {
+                    walk_later(next[k], one_bit << square);
+                    continue;
+                }
                 walk_joins(next[k], one_bit << square, empty, pieces);
                 LiveGroups fresh;
                 find_live_groups(placed.kinds[k], empty, fresh);
@@ -169,8 +179,6 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
                     EXPECT_TRUE(first >= 1 && first <= part && (some > 1 || first == part))
                         << where;
                 }
-                before += groups[k].count;
-                after += next[k].count;
             }
             shut += after < before ? 1 : 0;
             groups = next;
@@ -305,6 +313,74 @@ TEST(Ceiling, ClustersApartTakePiecesOfTheirOwn) {
     EXPECT_LT(part, kind_part(groups, d.empty, 3, first, true, false));
 }
 
+TEST(Ceiling, APieceThatLandsAloneLeavesItsKindLess) {
+    // Crowded boards, and a next piece that can land only on a few empty squares with no square
+    // of its kind beside them: wherever it lands, the rest of its kind's pieces placed in every
+    // way there is on the empty squares earn no more than the part with the pieces after it
+    // capped (and the next piece's own term 1). Kind 2 has no square at all, so no live group.
+    const std::uint32_t seed = 13;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::size_t lowered = 0;  // parts the lone landing lowers, so that the case is seen
+    for (int board = 0; board < 300; ++board) {
+        Packed p = pack(initial_state());
+        const auto filled = static_cast<std::uint32_t>(80 + board % 10);  // in a hundred
+        for (std::int32_t square = 0; square < board_squares; ++square) {
+            if (random() % 100 < filled) {
+                p.kinds[random() % 2] |= one_bit << square;
+            }
+        }
+        const Bits empty = ~occupied(p) & all_squares;
+        for (std::size_t k = 0; k < 3; ++k) {
+            // Up to four of the empty squares with no square of the kind beside them.
+            const Bits lone = empty & ~neighbours(p.kinds[k]);
+            Bits landings = 0;
+            for (std::int32_t square = 0; square < board_squares && popcount(landings) < 4;
+                 ++square) {
+                const Bits at = one_bit << square;
+                landings |= (lone & at) != 0 && random() % 3 == 0 ? at : 0;
+            }
+            if (landings == 0) {
+                continue;
+            }
+            for (const std::int32_t pieces : {2, 3, 4}) {
+                if (pieces == 4 && popcount(empty) > 16) {
+                    continue;
+                }
+                std::int32_t best = 0;
+                for (std::int32_t square = 0; square < board_squares; ++square) {
+                    const Bits at = one_bit << square;
+                    if ((landings & at) != 0) {
+                        best = std::max(
+                            best, 1 + best_anywhere(p.kinds[k] | at, empty & ~at, pieces - 1));
+                    }
+                }
+                LiveGroups groups;
+                find_live_groups(p.kinds[k], empty, groups);
+                walk_joins(groups, all_squares, empty, pieces);
+                std::int32_t first = 0;
+                FirstSizes sizes{};
+                const std::int32_t part =
+                    kind_part(groups, empty, pieces, first, true, true, INT32_MIN, &sizes);
+                const std::int32_t upto = alone_after_next(landings, groups, empty, pieces);
+                const std::int32_t capped = part - (first - 1) - alone_saving(sizes, upto);
+                EXPECT_GE(capped, best) << "board " << board << " kind " << k << " pieces "
+                                        << pieces << " capped up to piece " << upto;
+                lowered += capped < part - (first - 1) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(lowered, 20u);
+    // A kind whose last live group the landing shut in, while the walk went from the groups it
+    // had before: its part allows the j-th piece j squares, and no piece fewer.
+    LiveGroups none;
+    find_live_groups(0, all_squares, none);
+    std::int32_t first = 0;
+    FirstSizes sizes{};
+    kind_part(none, all_squares, 4, first, true, true, INT32_MIN, &sizes);
+    EXPECT_EQ(alone_saving(sizes, 4), 0);
+}
+
 // Every part of the proof off in turn, all on, and all off (the plain walk).
 std::vector<std::pair<std::string, ProofParts>> every_parts() {
     std::vector<std::pair<std::string, ProofParts>> out{{"all", {}}};
@@ -315,6 +391,7 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
     out.push_back({"no next piece", {.next = false}});
     out.push_back({"no groups apart", {.apart = false}});
     out.push_back({"no clusters", {.clusters = false}});
+    out.push_back({"no lone landing", {.alone = false}});
     out.push_back({"no later terms", {.rest = false}});
     out.push_back({"none", plain_walk});
     return out;
