@@ -16,21 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/sanitizers.hpp"
+
 extern char** environ;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool built_with_asan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool built_with_asan = true;
-#else
-constexpr bool built_with_asan = false;
-#endif
-#else
-constexpr bool built_with_asan = false;
-#endif
+using vantu::kit::built_with_asan;
 
 // Generous for a loaded machine: a run takes a few tens of milliseconds.
 constexpr auto deadline = std::chrono::seconds(120);

@@ -25,6 +25,7 @@
 #include "app/event_loop.hpp"
 #include "game/rules.hpp"
 #include "render/draw.hpp"
+#include "support/sanitizers.hpp"
 #include "support/sdl_events.hpp"
 #include "support/surface_pixels.hpp"
 
@@ -38,17 +39,7 @@ constexpr std::size_t check_every = 1'000;
 // below this.
 constexpr long rss_slack_bytes = 512 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool built_with_asan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool built_with_asan = true;
-#else
-constexpr bool built_with_asan = false;
-#endif
-#else
-constexpr bool built_with_asan = false;
-#endif
+using kit::built_with_asan;
 
 long resident_bytes() {
     std::ifstream statm("/proc/self/statm");
