@@ -206,6 +206,18 @@ std::int32_t best_anywhere(Bits mine, Bits empty, std::int32_t pieces) {
     return best;
 }
 
+// A board with `filled` squares in a hundred taken, each by kind 0 or 1: so crowded that a
+// kind's pieces can be placed on its few empty squares in every order there is.
+Packed crowded_board(std::mt19937& random, std::uint32_t filled) {
+    Packed p = pack(initial_state());
+    for (std::int32_t square = 0; square < board_squares; ++square) {
+        if (random() % 100 < filled) {
+            p.kinds[random() % 2] |= one_bit << square;
+        }
+    }
+    return p;
+}
+
 TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
     // The part of a kind bounds what its pieces earn wherever they go, the cursor aside: crowded
     // boards, whose few empty squares the pieces may fill in every order, so that groups a path
@@ -216,13 +228,7 @@ TEST(Ceiling, NoPlacementOfAKindsPiecesAnywhereEarnsMore) {
     std::size_t apart = 0;      // parts that groups apart lower, so that the case is seen
     std::size_t clustered = 0;  // and parts that clusters of groups lower
     for (int board = 0; board < 200; ++board) {
-        Packed p = pack(initial_state());
-        const auto filled = static_cast<std::uint32_t>(82 + board % 8);  // in a hundred
-        for (std::int32_t square = 0; square < board_squares; ++square) {
-            if (random() % 100 < filled) {
-                p.kinds[random() % 2] |= one_bit << square;
-            }
-        }
+        const Packed p = crowded_board(random, static_cast<std::uint32_t>(82 + board % 8));
         const Bits empty = ~occupied(p) & all_squares;
         for (std::size_t k = 0; k < 2; ++k) {
             for (const std::int32_t pieces : {1, 2, 3, 4}) {
@@ -323,13 +329,7 @@ TEST(Ceiling, APieceThatLandsAloneLeavesItsKindLess) {
     std::mt19937 random(seed);
     std::size_t lowered = 0;  // parts the lone landing lowers, so that the case is seen
     for (int board = 0; board < 300; ++board) {
-        Packed p = pack(initial_state());
-        const auto filled = static_cast<std::uint32_t>(80 + board % 10);  // in a hundred
-        for (std::int32_t square = 0; square < board_squares; ++square) {
-            if (random() % 100 < filled) {
-                p.kinds[random() % 2] |= one_bit << square;
-            }
-        }
+        const Packed p = crowded_board(random, static_cast<std::uint32_t>(80 + board % 10));
         const Bits empty = ~occupied(p) & all_squares;
         for (std::size_t k = 0; k < 3; ++k) {
             // Up to four of the empty squares with no square of the kind beside them.
