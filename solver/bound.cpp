@@ -44,6 +44,8 @@ struct Node {
     std::array<std::int32_t, 4> sums;
     std::array<std::int32_t, 4> firsts;
     std::array<FirstSizes, 4> sizes;  // the groups the sums allow their first pieces
+    // The last piece of each kind whose term a lone landing capped in its sum (0: none).
+    std::array<std::int32_t, 4> capped_to;
     std::int32_t cap;  // no game earns more from here: the parts' sum, or less if learnt so
     // Each kind's live groups, kept up to date at each placement instead of found again.
     std::array<LiveGroups, 4> groups;
@@ -81,9 +83,33 @@ std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups
 
 // Lowers the sum of `kind` for its pieces 2 to `upto`, whose terms are at most those of the
 // pieces before them when the next piece lands alone (alone_after_next).
+// Caps already taken count once: the sum falls only by what `upto` adds to them.
 void cap_after_alone(Node& n, std::size_t kind, std::int32_t upto) {
-    n.sums[kind] -= alone_saving(n.sizes[kind], upto);
+    const std::int32_t before = n.capped_to[kind];
+    if (upto <= before) {
+        return;
+    }
+    n.sums[kind] -= alone_saving(n.sizes[kind], upto) - alone_saving(n.sizes[kind], before);
+    n.capped_to[kind] = upto;
     n.parts[kind] = std::min(n.parts[kind], n.sums[kind]);
+}
+
+// What the parent's sum of `kind` falls by for the games through a child whose piece of that kind,
+// the first of the parent's to come, landed alone on `square` (`earned` 1): its later pieces'
+// terms are capped as a lone next piece's are (alone_after_next), from the one square it took,
+// beyond what the parent's sum took already.
+std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, std::int32_t square,
+                                 std::int32_t earned, Bits empty) {
+    if (earned != 1) {
+        return 0;
+    }
+    const std::int32_t upto =
+        alone_after_next(one_bit << square, parent.groups[kind], empty, parent.counts[kind]);
+    const std::int32_t before = parent.capped_to[kind];
+    if (upto <= before) {
+        return 0;
+    }
+    return alone_saving(parent.sizes[kind], upto) - alone_saving(parent.sizes[kind], before);
 }
 
 // Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
@@ -97,7 +123,7 @@ void cap_first(Node& n, std::size_t kind, std::int32_t most) {
 }
 
 Node root_node(const GameState& start, const ProofParts& parts) {
-    Node n{pack(start), {}, {}, {}, {}, {}, 0, {}};
+    Node n{pack(start), {}, {}, {}, {}, {}, {}, 0, {}};
     for (const Cell c : start.queue) {
         ++n.counts[static_cast<std::size_t>(c) & 3];
     }
@@ -227,6 +253,7 @@ struct alignas(64) Walker {
         child.sums = parent.sums;
         child.firsts = parent.firsts;
         child.sizes = parent.sizes;
+        child.capped_to = parent.capped_to;
         const std::int32_t level = walk.level.load(std::memory_order_relaxed);
         // The next piece, when it is looked at: its kind and the most it can earn.
         const bool capping = walk.parts.next && at + 1 < walk.queue.size();
@@ -265,6 +292,7 @@ struct alignas(64) Walker {
             child.sums[k] = groups.part;
             child.firsts[k] = groups.part_first;
             child.sizes[k] = groups.part_sizes;
+            child.capped_to[k] = 0;
             child.parts[k] = std::min(child.sums[k], before);
             if (k == next) {
                 cap_next_kind();
@@ -292,7 +320,8 @@ struct alignas(64) Walker {
         // others hold for the pieces after it in every game through the child.
         std::int32_t held = walk.parts.tighten ? parent.parts[kind] - earned : INT32_MAX;
         if (walk.parts.rest) {
-            held = std::min(held, parent.sums[kind] - parent.firsts[kind]);
+            held = std::min(held, parent.sums[kind] - parent.firsts[kind] -
+                                      landed_alone_saving(parent, kind, square, earned, empty));
             child.parts[kind] = held;
             if (settle()) {
                 return Child::dropped;

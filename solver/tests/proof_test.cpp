@@ -440,6 +440,23 @@ TEST(Proof, AgreesWithTheExhaustiveOptimumInsideWholeGames) {
     }
 }
 
+TEST(Proof, AgreesWithTheExhaustiveOptimumOnTheLastPieces) {
+    // Late positions with their next three to five pieces only, where the ceilings come close
+    // to what the games earn: a state dropped by a few points too many loses the best game.
+    const std::uint32_t seed = 17;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int game = 0; game < 400; ++game) {
+        GameState s = random_game(random, 20 + random() % 16);
+        s.queue.resize(
+            std::min<std::size_t>(s.queue.size(), 3 + static_cast<std::size_t>(game % 3)));
+        const std::int32_t optimum = exhaustive_best(s);
+        const Proof found = prove_at_most(s, optimum - 1, 1, {});
+        EXPECT_EQ(found.best.score, optimum) << "game " << game;
+        EXPECT_EQ(found.bound, optimum) << "game " << game;
+    }
+}
+
 TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
     // Too long for the exhaustive search: every part on against every part off, which walks
     // the states the plain depth-first proof walks.
