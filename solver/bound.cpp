@@ -317,11 +317,13 @@ struct alignas(64) Walker {
         // parent's part less what this piece earned (tightening), and its parent's sum less the
         // first term. That sum is one ceiling for each piece of the kind still to come from the
         // parent, each holding for every game from it; the first term was this piece's, so the
-        // others hold for the pieces after it in every game through the child.
+        // others hold for the pieces after it in every game through the child, capped further
+        // when this piece landed alone.
         std::int32_t held = walk.parts.tighten ? parent.parts[kind] - earned : INT32_MAX;
         if (walk.parts.rest) {
-            held = std::min(held, parent.sums[kind] - parent.firsts[kind] -
-                                      landed_alone_saving(parent, kind, square, earned, empty));
+            const std::int32_t landed_alone =
+                walk.parts.alone ? landed_alone_saving(parent, kind, square, earned, empty) : 0;
+            held = std::min(held, parent.sums[kind] - parent.firsts[kind] - landed_alone);
             child.parts[kind] = held;
             if (settle()) {
                 return Child::dropped;
