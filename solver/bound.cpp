@@ -81,35 +81,32 @@ std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups
     return most;
 }
 
-// Lowers the sum of `kind` for its pieces 2 to `upto`, whose terms are at most those of the
-// pieces before them when the next piece lands alone (alone_after_next).
-// Caps already taken count once: the sum falls only by what `upto` adds to them.
-void cap_after_alone(Node& n, std::size_t kind, std::int32_t upto) {
+// What the sum of `kind` in `n` falls by when its pieces 2 to `upto` take the terms of the pieces
+// before them (alone_after_next), beyond the caps it took already: each counts once.
+std::int32_t alone_saving_beyond(const Node& n, std::size_t kind, std::int32_t upto) {
     const std::int32_t before = n.capped_to[kind];
-    if (upto <= before) {
-        return;
-    }
-    n.sums[kind] -= alone_saving(n.sizes[kind], upto) - alone_saving(n.sizes[kind], before);
-    n.capped_to[kind] = upto;
+    return upto > before ? alone_saving(n.sizes[kind], upto) - alone_saving(n.sizes[kind], before)
+                         : 0;
+}
+
+// Lowers the sum of `kind` for its pieces 2 to `upto`, when the next piece lands alone.
+void cap_after_alone(Node& n, std::size_t kind, std::int32_t upto) {
+    n.sums[kind] -= alone_saving_beyond(n, kind, upto);
+    n.capped_to[kind] = std::max(n.capped_to[kind], upto);
     n.parts[kind] = std::min(n.parts[kind], n.sums[kind]);
 }
 
 // What the parent's sum of `kind` falls by for the games through a child whose piece of that kind,
 // the first of the parent's to come, landed alone on `square` (`earned` 1): its later pieces'
-// terms are capped as a lone next piece's are (alone_after_next), from the one square it took,
-// beyond what the parent's sum took already.
+// terms are capped as a lone next piece's are, from the one square it took.
 std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, std::int32_t square,
                                  std::int32_t earned, Bits empty) {
     if (earned != 1) {
         return 0;
     }
-    const std::int32_t upto =
-        alone_after_next(one_bit << square, parent.groups[kind], empty, parent.counts[kind]);
-    const std::int32_t before = parent.capped_to[kind];
-    if (upto <= before) {
-        return 0;
-    }
-    return alone_saving(parent.sizes[kind], upto) - alone_saving(parent.sizes[kind], before);
+    return alone_saving_beyond(
+        parent, kind,
+        alone_after_next(one_bit << square, parent.groups[kind], empty, parent.counts[kind]));
 }
 
 // Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
