@@ -301,13 +301,17 @@ struct alignas(64) Walker {
         // placed held as below they drop about one child in four before that part is worked
         // out. (The groups are the parent's: one that the landing shut in has no empty square
         // beside it, so no landing square joins it.)
+        // A lone landing's walk costs more than the caps before it, and is taken only when they
+        // keep the child: a dropped child's ceiling need only be at most the level.
         const auto cap_next = [&](const LiveGroups& groups) {
             Bits landings = 0;
             next_earns = most_next_earns(child.packed, next, groups, landings);
-            if (next_earns == 1 && walk.parts.alone) {
-                alone_upto = alone_after_next(landings, groups, empty, child.counts[next]);
-            }
             cap_next_kind();
+            if (next_earns != 1 || !walk.parts.alone || settle()) {
+                return settle();
+            }
+            alone_upto = alone_after_next(landings, groups, empty, child.counts[next]);
+            cap_after_alone(child, next, alone_upto);
             return settle();
         };
         // What the kind placed can still earn, before its part is worked out again: its
@@ -318,12 +322,18 @@ struct alignas(64) Walker {
         // when this piece landed alone.
         std::int32_t held = walk.parts.tighten ? parent.parts[kind] - earned : INT32_MAX;
         if (walk.parts.rest) {
-            const std::int32_t landed_alone =
-                walk.parts.alone ? landed_alone_saving(parent, kind, square, earned, empty) : 0;
-            held = std::min(held, parent.sums[kind] - parent.firsts[kind] - landed_alone);
+            const std::int32_t rest = parent.sums[kind] - parent.firsts[kind];
+            held = std::min(held, rest);
             child.parts[kind] = held;
             if (settle()) {
                 return Child::dropped;
+            }
+            if (walk.parts.alone && earned == 1) {
+                held = std::min(held, rest - landed_alone_saving(parent, kind, square, earned, empty));
+                child.parts[kind] = held;
+                if (settle()) {
+                    return Child::dropped;
+                }
             }
         }
         const bool next_first = capping && next != kind && held < INT32_MAX;
