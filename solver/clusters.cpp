@@ -26,12 +26,16 @@ class Gathering {
         return g;
     }
 
-    // Every group pointing at its cluster's first straight away, for the lookups that follow.
+    // Every group pointing at its cluster's first straight away, for the lookups that follow:
+    // a group points at a lower one, settled before it.
     void settle(std::uint32_t groups) {
         for (std::uint32_t g = 0; g < groups; ++g) {
             first_[g] = first_[first_[g]];
         }
     }
+
+    // After settle: the cluster's first group, which comes before every other group of it.
+    std::uint32_t settled_first(std::uint32_t g) const { return first_[g]; }
 
     void gather(std::uint32_t a, std::uint32_t b) {
         a = cluster_of(a);
@@ -63,17 +67,17 @@ void gather_into(const LiveGroups& groups, Gathering& gathering, Clusters& c) {
     gathering.settle(groups.count);
     c.count = 0;
     for (std::uint32_t g = 0; g < groups.count; ++g) {
-        if (gathering.cluster_of(g) == g) {
+        const std::uint32_t first = gathering.settled_first(g);
+        if (first == g) {
             c.index[g] = static_cast<std::uint8_t>(c.count);
-            c.around[c.count] = 0;
-            c.size[c.count] = 0;
+            c.around[c.count] = groups.all[g].around;
+            c.size[c.count] = groups.all[g].size;
             c.first[c.count] = g;
-            c.groups[c.count] = 0;
+            c.groups[c.count] = 1;
             ++c.count;
+            continue;
         }
-    }
-    for (std::uint32_t g = 0; g < groups.count; ++g) {
-        const std::size_t x = c.index[gathering.cluster_of(g)];
+        const std::size_t x = c.index[first];
         c.index[g] = static_cast<std::uint8_t>(x);
         c.around[x] |= groups.all[g].around;
         c.size[x] += groups.all[g].size;
