@@ -72,7 +72,7 @@ std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups
         if (square < 0) {
             continue;
         }
-        landings |= one_bit << square;
+        landings |= square_bit[static_cast<std::size_t>(square)];
         // Mostly no square of the kind is beside it: the piece makes a group of one.
         const bool alone =
             (p.kinds[kind] & square_neighbours[static_cast<std::size_t>(square)]) == 0;
@@ -104,9 +104,9 @@ std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, std::int3
     if (earned != 1) {
         return 0;
     }
-    return alone_saving_beyond(
-        parent, kind,
-        alone_after_next(one_bit << square, parent.groups[kind], empty, parent.counts[kind]));
+    return alone_saving_beyond(parent, kind,
+                               alone_after_next(square_bit[static_cast<std::size_t>(square)],
+                                                parent.groups[kind], empty, parent.counts[kind]));
 }
 
 // Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
@@ -239,7 +239,7 @@ struct alignas(64) Walker {
             return Child::none;
         }
         const auto kind = static_cast<std::size_t>(walk.queue[at]) & 3;
-        const Bits empty = ~(taken | one_bit << square) & all_squares;
+        const Bits empty = ~(taken | square_bit[static_cast<std::size_t>(square)]) & all_squares;
         // The kind's groups are made for the child only once the cheap caps have kept it.
         const std::int32_t size = joined_size(parent.groups[kind], square);
         place_on(parent.packed, d, walk.queue[at], square, size, child.packed);
@@ -269,7 +269,7 @@ struct alignas(64) Walker {
         // Works out the part of kind k again from its joins, walked again where the landing
         // may have changed them, and whether that drops the child; `before` is the parent's,
         // still a ceiling.
-        const Bits filled = one_bit << square;
+        const Bits filled = square_bit[static_cast<std::size_t>(square)];
         std::uint32_t walked = 0;  // the kinds whose joins are walked for the child's board
         const auto work_out = [&](std::size_t k, std::int32_t before) {
             LiveGroups& groups = child.groups[k];
@@ -329,7 +329,8 @@ struct alignas(64) Walker {
                 return Child::dropped;
             }
             if (walk.parts.alone && earned == 1) {
-                held = std::min(held, rest - landed_alone_saving(parent, kind, square, earned, empty));
+                held =
+                    std::min(held, rest - landed_alone_saving(parent, kind, square, earned, empty));
                 child.parts[kind] = held;
                 if (settle()) {
                     return Child::dropped;

@@ -71,7 +71,7 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
 
 std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits empty,
                          LiveGroups& after) {
-    const Bits at = one_bit << square;
+    const Bits at = square_bit[static_cast<std::size_t>(square)];
     const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     Bits joined = at;
     Bits beside = next_to;  // the neighbours of a union are the union of the neighbours

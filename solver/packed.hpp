@@ -48,6 +48,16 @@ constexpr Bits neighbours(Bits squares) {
     return (right | left | (squares << board_columns) | (squares >> board_columns)) & all_squares;
 }
 
+// Each square's own bit, looked up: shifting a 128-bit value by a count known only at run time
+// takes a branch or two, and the proof does it at every placement.
+inline constexpr std::array<Bits, board_squares> square_bit = [] {
+    std::array<Bits, board_squares> out{};
+    for (std::int32_t square = 0; square < board_squares; ++square) {
+        out[static_cast<std::size_t>(square)] = one_bit << square;
+    }
+    return out;
+}();
+
 // The squares next to each square, looked up: the proof asks at every placement.
 inline constexpr std::array<Bits, board_squares> square_neighbours = [] {
     std::array<Bits, board_squares> out{};

@@ -4,7 +4,7 @@
 namespace vantu::solve {
 
 Bits group_of(Bits mine, std::int32_t square) {
-    Bits group = one_bit << square;
+    Bits group = square_bit[static_cast<std::size_t>(square)];
     for (;;) {
         const Bits grown = (group | neighbours(group)) & mine;
         if (grown == group) {
@@ -18,7 +18,7 @@ void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square
               std::int32_t group_size, Packed& after) {
     const auto kind = static_cast<std::size_t>(piece) & 3;
     after = before;
-    after.kinds[kind] |= one_bit << square;
+    after.kinds[kind] |= square_bit[static_cast<std::size_t>(square)];
     after.cursor = static_cast<std::uint8_t>(square);
     after.moves |= Bits{static_cast<std::uint8_t>(d)} << (2 * before.placed);
     after.placed = static_cast<std::uint8_t>(before.placed + 1);
@@ -31,7 +31,8 @@ bool place(const Packed& before, Direction d, Cell piece, Packed& after) {
         return false;
     }
     const auto kind = static_cast<std::size_t>(piece) & 3;
-    const Bits group = group_of(before.kinds[kind] | one_bit << square, square);
+    const Bits group =
+        group_of(before.kinds[kind] | square_bit[static_cast<std::size_t>(square)], square);
     place_on(before, d, piece, square, popcount(group), after);
     return true;
 }
