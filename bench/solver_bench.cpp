@@ -198,12 +198,21 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
     proof_header("The whole proof from the start, that no game scores over " +
                  std::to_string(whole_target) + j + ":");
     if (!landed.empty()) {
+        // This proof runs before the landed one and after it: the machine's speed drifts over
+        // the landed proof's minutes, and the two runs on either side of it share that drift.
+        const ProofRow first =
+            new_proof("this proof, before the landed one", whole_target, threads);
         const ProofRow old = landed_proof(landed, whole_target, threads);
+        const ProofRow then = new_proof("this proof, after the landed one", whole_target, threads);
+        print_proof(first);
         print_proof(old);
-        const ProofRow now = new_proof("this proof", whole_target, threads);
-        print_proof(now);
-        std::printf("\n%.1fx faster, %.2fx fewer states\n", old.seconds / now.seconds,
-                    static_cast<double>(old.states) / static_cast<double>(now.states));
+        print_proof(then);
+        const double mean = (first.seconds + then.seconds) / 2;
+        std::printf(
+            "\n%.1fx faster than the landed proof in the mean of the two runs (%.1fx before it, "
+            "%.1fx after), %.2fx fewer states\n",
+            old.seconds / mean, old.seconds / first.seconds, old.seconds / then.seconds,
+            static_cast<double>(old.states) / static_cast<double>(then.states));
     } else {
         print_proof(new_proof("this proof", whole_target, threads));
     }
