@@ -241,7 +241,11 @@ struct alignas(64) Walker {
         const auto kind = static_cast<std::size_t>(walk.queue[at]) & 3;
         const Bits empty = ~(taken | square_bit[static_cast<std::size_t>(square)]) & all_squares;
         // The kind's groups are made for the child only once the cheap caps have kept it.
-        const std::int32_t size = joined_size(parent.groups[kind], square);
+        // Most pieces land beside no square of their kind: a group of one, found without the
+        // groups.
+        const bool lone =
+            (parent.packed.kinds[kind] & square_neighbours[static_cast<std::size_t>(square)]) == 0;
+        const std::int32_t size = lone ? 1 : joined_size(parent.groups[kind], square);
         place_on(parent.packed, d, walk.queue[at], square, size, child.packed);
         const std::int32_t earned = child.packed.score - parent.packed.score;
         child.counts = parent.counts;
