@@ -97,13 +97,10 @@ void cap_after_alone(Node& n, std::size_t kind, std::int32_t upto) {
 }
 
 // What the parent's sum of `kind` falls by for the games through a child whose piece of that kind,
-// the first of the parent's to come, landed alone on `square` (`earned` 1): its later pieces'
-// terms are capped as a lone next piece's are, from the one square it took.
+// the first of the parent's to come, landed alone on `square`: its later pieces' terms are capped
+// as a lone next piece's are, from the one square it took.
 std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, std::int32_t square,
-                                 std::int32_t earned, Bits empty) {
-    if (earned != 1) {
-        return 0;
-    }
+                                 Bits empty) {
     return alone_saving_beyond(parent, kind,
                                alone_after_next(square_bit[static_cast<std::size_t>(square)],
                                                 parent.groups[kind], empty, parent.counts[kind]));
@@ -311,8 +308,9 @@ struct alignas(64) Walker {
             Bits landings = 0;
             next_earns = most_next_earns(child.packed, next, groups, landings);
             cap_next_kind();
-            if (next_earns != 1 || !walk.parts.alone || settle()) {
-                return settle();
+            const bool dropped = settle();
+            if (dropped || next_earns != 1 || !walk.parts.alone) {
+                return dropped;
             }
             alone_upto = alone_after_next(landings, groups, empty, child.counts[next]);
             cap_after_alone(child, next, alone_upto);
@@ -333,8 +331,7 @@ struct alignas(64) Walker {
                 return Child::dropped;
             }
             if (walk.parts.alone && earned == 1) {
-                held =
-                    std::min(held, rest - landed_alone_saving(parent, kind, square, earned, empty));
+                held = std::min(held, rest - landed_alone_saving(parent, kind, square, empty));
                 child.parts[kind] = held;
                 if (settle()) {
                     return Child::dropped;

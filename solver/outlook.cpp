@@ -8,7 +8,6 @@
 #include "solver/clusters.hpp"
 #include "solver/empty_steps.hpp"
 #include "solver/groups.hpp"
-#include "solver/step.hpp"
 
 namespace vantu::solve {
 
@@ -288,10 +287,7 @@ std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
     if (landings == 0 || mine.count == 0 || last < 2) {
         return 0;
     }
-    Bits start = 0;
-    for (Bits left = landings; left != 0; left &= left - 1) {
-        start |= square_neighbours[static_cast<std::size_t>(step_detail::lowest_square(left))];
-    }
+    const Bits start = neighbours(landings);
     Bits goal = 0;
     for (std::uint32_t g = 0; g < mine.count; ++g) {
         goal |= mine.all[g].around;

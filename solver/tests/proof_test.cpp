@@ -107,8 +107,8 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     // board is full or nearly (groups merging, shut in by the piece itself or by another
     // kind): the groups kept placement by placement against the flood fill, their joins walked
     // again only where the landing may change them (at once, or placements later) against joins
-    // walked from scratch, the
-    // parts they give against kind_bound's, and the placement they score against place's.
+    // walked from scratch, the parts they give against kind_bound's, and the placement they
+    // score against place's.
     const std::uint32_t seed = 5;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
