@@ -233,6 +233,7 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
     print_proof(new_proof("without the pieces groups apart take", at, threads, {.apart = false}));
     print_proof(new_proof("without the pieces clusters take", at, threads, {.clusters = false}));
     print_proof(new_proof("without the next piece's lone landings", at, threads, {.alone = false}));
+    print_proof(new_proof("without the next two pieces together", at, threads, {.pair = false}));
     print_proof(new_proof("none (the landed walk on the packed step)", at, threads, plain_walk));
 
     constexpr std::int32_t quick = 1350;

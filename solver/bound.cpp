@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "solver/groups.hpp"
+#include "solver/next_two.hpp"
 #include "solver/outlook.hpp"
 #include "solver/step.hpp"
 #include "solver/threads.hpp"
@@ -104,6 +105,15 @@ std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, std::int3
     return alone_saving_beyond(parent, kind,
                                alone_after_next(square_bit[static_cast<std::size_t>(square)],
                                                 parent.groups[kind], empty, parent.counts[kind]));
+}
+
+// The term of the second piece of `kind` still to come in the node's sum of that kind. The sum
+// is the part's terms, the first capped (cap_first) and the second the part's first when a lone
+// next piece capped it (cap_after_alone). (For a kind with no live group that cap changed
+// nothing, and the part's first term is less than its second: the rest of the sum is then taken
+// for more than it is, which only loosens it.)
+std::int32_t second_term(const Node& n, std::size_t kind) {
+    return 10 * n.sizes[kind][n.capped_to[kind] >= 2 ? 0 : 1] - 9;
 }
 
 // Puts `most`, what the first piece of `kind` still to come can earn, in place of its term in
@@ -344,6 +354,10 @@ struct alignas(64) Walker {
             if (cap_next(parent.groups[next])) {
                 return Child::dropped;
             }
+            if (walk.parts.pair && at + 2 < walk.queue.size() &&
+                next_two_drop(parent, kind, square, size, next_earns, level, child)) {
+                return Child::dropped;
+            }
         }
         join_square(parent.groups[kind], square, empty, child.groups[kind]);
         if (work_out(kind, held)) {
@@ -389,6 +403,54 @@ struct alignas(64) Walker {
             }
         }
         return Child::open;
+    }
+
+    // Whether the next two pieces, taken together, drop `child`, kept by the caps before: its
+    // piece, of `kind`, landed on `square` in a group of `size`, and the next piece earns at most
+    // `next_earns`; states at most `level` are dropped. The kind placed still has its parent's sum,
+    // so when the piece after next is of that kind, it is the parent's second piece of it. When
+    // they drop the child, its ceiling is at most the level.
+    //
+    // Why it holds. Each kind's sum is one term for each of its pieces to come, each holding for
+    // every game through the child; so the two kinds' parts together are at most their sums less
+    // the terms of the next two pieces, plus what those two pieces earn, which is at most the
+    // most that any placing of the one and then the other earns (next_two_earn_at_most).
+    bool next_two_drop(const Node& parent, std::size_t kind, std::int32_t square, std::int32_t size,
+                       std::int32_t next_earns, std::int32_t level, Node& child) const {
+        const std::size_t at = parent.packed.placed;
+        const auto next = static_cast<std::size_t>(walk.queue[at + 1]) & 3;
+        const auto after = static_cast<std::size_t>(walk.queue[at + 2]) & 3;
+        // The two kinds' parts, and their sums' terms other than the two pieces'.
+        std::int32_t parts = child.parts[next];
+        std::int32_t terms = child.sums[next] - child.firsts[next];
+        KindSquares second{&parent.groups[after], child.packed.kinds[after]};
+        std::int32_t second_most = 0;  // the after-next piece's term
+        if (after == next) {
+            second_most = second_term(child, next);
+        } else if (after == kind) {
+            parts += child.parts[kind];
+            second_most = second_term(parent, kind);
+            terms += parent.sums[kind] - parent.firsts[kind];
+            second = {&parent.groups[kind], parent.packed.kinds[kind], square, size};
+        } else {
+            parts += child.parts[after];
+            second_most = child.firsts[after];
+            terms += child.sums[after];
+        }
+        terms -= second_most;
+        const std::int32_t limit =
+            level - child.packed.score - (sum_of(child.parts) - parts) - terms;
+        // The next piece alone can earn next_earns, and the one after it never less than nothing.
+        if (limit < next_earns) {
+            return false;
+        }
+        const KindSquares first{&parent.groups[next], child.packed.kinds[next]};
+        if (!next_two_earn_at_most(child.packed, first, second, after == next, second_most,
+                                   limit)) {
+            return false;
+        }
+        child.cap = std::min(child.cap, level - child.packed.score);
+        return true;
     }
 
     void note_best(const Packed& p) {

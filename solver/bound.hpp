@@ -29,6 +29,7 @@ struct ProofParts {
     bool apart = true;     // groups far from the others take pieces of their own to join
     bool clusters = true;  // and so do clusters of near groups, far from the other groups
     bool alone = true;     // a next piece that lands alone leaves its kind's later pieces less
+    bool pair = true;      // the next two pieces' landings together cap their kinds' terms
 };
 
 // Every part off: the plain depth-first walk with the plain ceiling, which the parts are
@@ -41,7 +42,8 @@ inline constexpr ProofParts plain_walk{.table = false,
                                        .rest = false,
                                        .apart = false,
                                        .clusters = false,
-                                       .alone = false};
+                                       .alone = false,
+                                       .pair = false};
 
 // Follows every game from `start` depth first, dropping a state as soon as its score plus its
 // ceiling (future_bound, or what `table` learnt of its position) is at most `target`: every

@@ -393,6 +393,7 @@ std::vector<std::pair<std::string, ProofParts>> every_parts() {
     out.push_back({"no clusters", {.clusters = false}});
     out.push_back({"no lone landing", {.alone = false}});
     out.push_back({"no later terms", {.rest = false}});
+    out.push_back({"no next two together", {.pair = false}});
     out.push_back({"none", plain_walk});
     return out;
 }
