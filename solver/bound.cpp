@@ -74,10 +74,7 @@ std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups
             continue;
         }
         landings |= square_bit[static_cast<std::size_t>(square)];
-        // Mostly no square of the kind is beside it: the piece makes a group of one.
-        const bool alone =
-            (p.kinds[kind] & square_neighbours[static_cast<std::size_t>(square)]) == 0;
-        most = std::max(most, alone ? 1 : 10 * joined_size(mine, square) - 9);
+        most = std::max(most, 10 * joined_size(mine, p.kinds[kind], square) - 9);
     }
     return most;
 }
@@ -248,11 +245,8 @@ struct alignas(64) Walker {
         const auto kind = static_cast<std::size_t>(walk.queue[at]) & 3;
         const Bits empty = ~(taken | square_bit[static_cast<std::size_t>(square)]) & all_squares;
         // The kind's groups are made for the child only once the cheap caps have kept it.
-        // Most pieces land beside no square of their kind: a group of one, found without the
-        // groups.
-        const bool lone =
-            (parent.packed.kinds[kind] & square_neighbours[static_cast<std::size_t>(square)]) == 0;
-        const std::int32_t size = lone ? 1 : joined_size(parent.groups[kind], square);
+        const std::int32_t size =
+            joined_size(parent.groups[kind], parent.packed.kinds[kind], square);
         place_on(parent.packed, d, walk.queue[at], square, size, child.packed);
         const std::int32_t earned = child.packed.score - parent.packed.score;
         child.counts = parent.counts;

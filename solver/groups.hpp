@@ -56,6 +56,14 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out);
 // the groups beside it (all live, since the square was empty).
 std::int32_t joined_size(const LiveGroups& groups, std::int32_t square);
 
+// The same, `mine` holding the kind's squares: mostly none is beside the square, and the piece
+// makes a group of one without a look at the groups. Inline: the proof asks at every placement.
+inline std::int32_t joined_size(const LiveGroups& groups, Bits mine, std::int32_t square) {
+    return (mine & square_neighbours[static_cast<std::size_t>(square)]) == 0
+               ? 1
+               : joined_size(groups, square);
+}
+
 // The kind's live groups after a piece of it lands on `square`, with `empty` the empty squares
 // after the placement: the groups beside the square become one with it, which stays live when
 // it has an empty neighbour; the others lose no empty neighbour and stay as they were.

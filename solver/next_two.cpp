@@ -8,28 +8,9 @@
 
 namespace vantu::solve {
 
-namespace {
-
-// group_made for a kind with no fresh piece, the first piece's case: mostly a group of one.
-std::int32_t group_made_plain(const LiveGroups& groups, Bits squares, std::int32_t square) {
-    const auto at = static_cast<std::size_t>(square);
-    if ((squares & square_neighbours[at]) == 0) {
-        return 1;
-    }
-    std::int32_t size = 1;
-    for (std::uint32_t g = 0; g < groups.count; ++g) {
-        if ((groups.all[g].around & square_bit[at]) != 0) {
-            size += groups.all[g].size;
-        }
-    }
-    return size;
-}
-
-}  // namespace
-
 std::int32_t group_made(const KindSquares& kind, std::int32_t square) {
     if (kind.fresh < 0) {
-        return group_made_plain(*kind.groups, kind.squares, square);
+        return joined_size(*kind.groups, kind.squares, square);
     }
     const auto at = static_cast<std::size_t>(square);
     const Bits beside = square_neighbours[at];
@@ -66,9 +47,7 @@ bool next_two_earn_at_most(const Packed& p, const KindSquares& first, const Kind
         if (square < 0) {
             continue;
         }
-        const std::int32_t size = first.fresh < 0
-                                      ? group_made_plain(*first.groups, first.squares, square)
-                                      : group_made(first, square);
+        const std::int32_t size = group_made(first, square);
         const std::int32_t earned = 10 * size - 9;
         if (earned > limit) {
             return false;

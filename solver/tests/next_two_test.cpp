@@ -14,9 +14,12 @@
 #include "solver/groups.hpp"
 #include "solver/packed.hpp"
 #include "solver/step.hpp"
+#include "solver/tests/boards.hpp"
 
 namespace vantu::solve {
 namespace {
+
+using boards::random_board;
 
 constexpr std::int32_t no_cap = 1'000'000;
 
@@ -44,18 +47,6 @@ Most placed_move_by_move(const Packed& p, std::size_t first, std::size_t second)
         }
     }
     return most;
-}
-
-// A board of random kinds, a fill eighths full, and a random cursor.
-Packed random_board(std::mt19937& random, std::uint32_t fill) {
-    Packed p = pack(initial_state());
-    for (std::int32_t square = 0; square < board_squares; ++square) {
-        if (random() % 8 < fill) {
-            p.kinds[random() % 4] |= one_bit << square;
-        }
-    }
-    p.cursor = static_cast<std::uint8_t>(random() % board_squares);
-    return p;
 }
 
 std::array<LiveGroups, 4> groups_of(const Packed& p) {

@@ -20,6 +20,7 @@
 #include "solver/search.hpp"
 #include "solver/step.hpp"
 #include "solver/table.hpp"
+#include "solver/tests/boards.hpp"
 #include "solver/tests/oracle.hpp"
 
 namespace vantu::solve {
@@ -114,14 +115,7 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     std::mt19937 random(seed);
     std::size_t shut = 0;  // placements that shut a group in, so that the case is seen
     for (int board = 0; board < 80; ++board) {
-        Packed p = pack(initial_state());
-        const auto fill = static_cast<std::uint32_t>(board % 8);  // eighths of the board
-        for (std::int32_t square = 0; square < board_squares; ++square) {
-            if (random() % 8 < fill) {
-                p.kinds[random() % 4] |= one_bit << square;
-            }
-        }
-        p.cursor = static_cast<std::uint8_t>(random() % board_squares);
+        Packed p = boards::random_board(random, static_cast<std::uint32_t>(board % 8));
         // As far as the joins are walked: as many pieces of a kind as a whole queue holds.
         constexpr std::int32_t pieces = 12;
         std::array<LiveGroups, 4> groups;
