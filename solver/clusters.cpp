@@ -138,8 +138,12 @@ void lower_to_knapsack(const Clusters& c, std::int32_t pieces, std::array<std::i
 bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
                       const std::array<std::int32_t, 64>& joined,
                       std::array<std::int32_t, 64>& most) {
-    // With two groups, either one cluster holds both or each is alone: nothing new.
-    if (groups.count < 3 || pieces <= 0 || pieces > 63) {
+    // With two groups, either one cluster holds both or each is alone: nothing new. With three,
+    // the ways below give one cluster, three alone, or two one piece apart and the third alone
+    // (or out of reach). The pair and the third are J pieces apart both ways, so the knapsack
+    // holds all three from 2 (J / 2) pieces on; but the third group's own joins are J as well,
+    // and no piece before the J-th joins it: nothing new either.
+    if (groups.count < 4 || pieces <= 0 || pieces > 63) {
         return false;
     }
     Gathering gathering(groups.count);
