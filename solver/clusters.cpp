@@ -168,10 +168,13 @@ bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
             break;  // one cluster: its squares are every live group's
         }
         // No ceiling of this way or a later one (whose clusters are larger) falls below the
-        // largest cluster's squares.
-        if (way == 0 && *std::max_element(c.size.begin(), c.size.begin() + c.count) >=
-                            joined[static_cast<std::size_t>(pieces)]) {
-            return false;
+        // largest cluster's squares: nothing more to cap when the ceilings so far are no higher
+        // for any piece, and so for the last, whose ceilings are the highest.
+        const auto last_piece = static_cast<std::size_t>(pieces);
+        const std::int32_t so_far =
+            capped ? std::min(joined[last_piece], most[last_piece]) : joined[last_piece];
+        if (*std::max_element(c.size.begin(), c.size.begin() + c.count) >= so_far) {
+            break;
         }
         const bool last = way + 1 == ways;
         walk_clusters(groups, steps, empty, pieces, c);
