@@ -133,6 +133,24 @@ void lower_to_knapsack(const Clusters& c, std::int32_t pieces, std::array<std::i
     }
 }
 
+// Whether the clusters that meet another within the pieces to come lie in more than one
+// cluster of `gathering`.
+bool several_reach(const Clusters& c, const Gathering& gathering) {
+    std::uint32_t first = LiveGroups::most;
+    for (std::uint32_t x = 0; x < c.count; ++x) {
+        if (c.met[x] == 0) {
+            continue;
+        }
+        const std::uint32_t cluster = gathering.cluster_of(c.first[x]);
+        if (first == LiveGroups::most) {
+            first = cluster;
+        } else if (cluster != first) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
@@ -191,7 +209,6 @@ bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
         }
         // Each cluster with every one nearest to it: gathered so, the clusters do not depend
         // on the order the groups are kept in.
-        bool gathered = false;
         for (std::uint32_t x = 0; x < c.count; ++x) {
             if (c.met[x] == 0) {
                 continue;
@@ -199,11 +216,14 @@ bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
             for (std::uint32_t y = 0; y < c.count; ++y) {
                 if (y != x && (c.around[y] & c.met[x]) != 0) {
                     gathering.gather(c.first[x], c.first[y]);
-                    gathered = true;
                 }
             }
         }
-        if (!gathered) {
+        // A cluster whose walk met none is as far from every other, so it stays as it is, out of
+        // reach. When all the others gather into one, that one is out of reach as well, and no
+        // piece joins two clusters: each ceiling is then the largest cluster, which holds every
+        // square the clusters before could give a piece.
+        if (!several_reach(c, gathering)) {
             break;
         }
     }
