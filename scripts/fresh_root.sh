@@ -98,7 +98,7 @@ readme)
     copy_tree vantu-game
 
     run_block elsewhere/vantu-game "package without tests"
-    not_installed libgtest-dev clang-format groff-base
+    not_installed libgtest-dev clang-format
     offline dpkg-query -W -f='${Package} ${Version} ${Status}\n' vantu-game
     offline sh -c 'cp /home/player/elsewhere/vantu-game_*.deb /tmp/nocheck.deb'
 

@@ -398,6 +398,32 @@ class Package(unittest.TestCase):
         left = run("git", "-C", CLONE, "status", "--porcelain", "--untracked-files=all")
         self.assertEqual(left, "", "files the builds left that .gitignore does not cover")
 
+    def test_the_package_tests_pass_on_this_package(self):
+        """debian/tests against the package built here, laid over /usr in a mount namespace of
+        their own, so the system stays as it is. one-version reads dpkg's record of the
+        installed package, which only a real install has: scripts/fresh_root.sh runs them all
+        with autopkgtest on a fresh root."""
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("laying the package over /usr needs root and unshare")
+        control = (CLONE / "debian/tests/control").read_text()
+        tests = [name for line in control.splitlines() if line.startswith("Tests:")
+                 for name in line.removeprefix("Tests:").replace(",", " ").split()]
+        self.assertIn("play", tests)
+        for name in tests:
+            if name == "one-version":
+                continue
+            with self.subTest(test=name):
+                scratch = pathlib.Path(tempfile.mkdtemp(prefix=f"autopkgtest-{name}-",
+                                                        dir=SCRATCH))
+                # autopkgtest fails a test that writes to standard error, as this does.
+                said = subprocess.run(
+                    ["unshare", "--mount", "sh", "-c",
+                     'mount -t overlay overlay -o "lowerdir=$1/usr:/usr" /usr && exec "$2"',
+                     "sh", self.unpacked, CLONE / "debian/tests" / name],
+                    cwd=CLONE, env=dict(os.environ, AUTOPKGTEST_TMP=str(scratch)),
+                    capture_output=True, text=True, timeout=300)
+                self.assertEqual((said.returncode, said.stderr), (0, ""), said.stdout)
+
     def test_version_and_date_come_from_the_changelog(self):
         """The changelog's newest entry is the only place the version and the date are
         written: the manual pages and the solver take theirs from it."""
