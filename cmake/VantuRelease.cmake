@@ -6,38 +6,34 @@
 
 set(vantu_changelog "${CMAKE_CURRENT_LIST_DIR}/../debian/changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vantu_changelog}")
-file(STRINGS "${vantu_changelog}" vantu_changelog_lines)
+file(READ "${vantu_changelog}" vantu_changelog_text)
 
-# The first line names the version; the first trailer line after it is that entry's date.
-list(GET vantu_changelog_lines 0 vantu_heading)
-if(NOT vantu_heading MATCHES "^vantu-game \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
-    message(FATAL_ERROR "debian/changelog: its first line names no version as 1.2.3: ${vantu_heading}")
+# The first line names the version.
+if(NOT vantu_changelog_text MATCHES "^vantu-game \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
+    message(FATAL_ERROR "debian/changelog: no version as 1.2.3 on its first line")
 endif()
 set(VANTU_CHANGELOG_VERSION "${CMAKE_MATCH_1}")
 
-set(vantu_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-set(vantu_trailer "")
-foreach(line IN LISTS vantu_changelog_lines)
-    if(line MATCHES "^ -- ")
-        set(vantu_trailer "${line}")
-        break()
-    endif()
-endforeach()
-# The entry's own day, as RFC 5322 writes it (the time of day and the zone do not matter here).
-if(NOT vantu_trailer MATCHES "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    message(FATAL_ERROR "debian/changelog: no date in the newest entry's trailer: ${vantu_trailer}")
+# The first trailer line is the newest entry's; of its date, as RFC 5322 writes it, only the
+# day counts here (not the time of day nor the zone).
+if(NOT vantu_changelog_text MATCHES
+        "\n -- [^\n]*  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "debian/changelog: no date in the newest entry's trailer line")
 endif()
 set(vantu_day "${CMAKE_MATCH_1}")
+set(vantu_month_name "${CMAKE_MATCH_2}")
 set(vantu_year "${CMAKE_MATCH_3}")
-list(FIND vantu_months "${CMAKE_MATCH_2}" vantu_month)
+set(vantu_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND vantu_months "${vantu_month_name}" vantu_month)
 if(vantu_month LESS 0)
-    message(FATAL_ERROR "debian/changelog: no month called ${CMAKE_MATCH_2}: ${vantu_trailer}")
+    message(FATAL_ERROR "debian/changelog: no month called ${vantu_month_name}")
 endif()
 math(EXPR vantu_month "${vantu_month} + 1")
 if(vantu_month LESS 10)
     set(vantu_month "0${vantu_month}")
 endif()
-if(vantu_day LESS 10)
+string(LENGTH "${vantu_day}" vantu_day_digits)
+if(vantu_day_digits EQUAL 1)
     set(vantu_day "0${vantu_day}")
 endif()
 set(VANTU_RELEASE_DATE "${vantu_year}-${vantu_month}-${vantu_day}")

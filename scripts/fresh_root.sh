@@ -37,7 +37,8 @@ mount -t proc proc "$root/proc"
 mount -t devpts devpts "$root/dev/pts"
 trap 'umount "$root/dev/pts" "$root/proc" 2>/dev/null || true' EXIT
 
-in_root=(chroot "$root" env LC_ALL=C DEBIAN_FRONTEND=noninteractive PATH=/usr/sbin:/usr/bin:/sbin:/bin)
+in_root=(chroot "$root" env LC_ALL=C DEBIAN_FRONTEND=noninteractive
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin)
 online() { "${in_root[@]}" "$@"; }
 offline() { unshare -n "${in_root[@]}" "$@"; }
 # as_player online|offline FOLDER LINE: runs LINE in FOLDER of the player's home, in a login
@@ -51,7 +52,8 @@ make_player() {
     online apt-get update
     online apt-get install -y --no-install-recommends sudo
     online sh -c 'id player >/dev/null 2>&1 || useradd -m -s /bin/bash player'
-    online sh -c 'echo "player ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/player && chmod 0440 /etc/sudoers.d/player'
+    online sh -c 'echo "player ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/player &&
+        chmod 0440 /etc/sudoers.d/player'
 }
 
 # copy_tree FOLDER: this tree, as a fresh clone has it, into FOLDER of the player's home.
@@ -82,12 +84,14 @@ run_block() {
     done < <(readme_lines "$2")
 }
 
+installed_in_root() {
+    offline dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 not_installed() {
     local pkg
     for pkg in "$@"; do
-        if offline dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            die "$pkg is installed, yet only the tests need it"
-        fi
+        if installed_in_root "$pkg"; then die "$pkg is installed, yet only the tests need it"; fi
     done
 }
 
@@ -110,8 +114,9 @@ readme)
     online apt-get install -y --download-only --no-install-recommends "${test_depends[@]}"
     run_block elsewhere/vantu-game "package tests"
     run_block elsewhere/vantu-game "package uninstall"
-    offline sh -c '! dpkg-query -W -f="\${Status}\n" vantu-game 2>/dev/null | grep -q "install ok installed"' ||
+    if installed_in_root vantu-game; then
         die "vantu-game is still installed after its uninstall line"
+    fi
 
     run_block vantu-game "package"
     offline sh -c 'cmp /tmp/nocheck.deb /home/player/vantu-game_*.deb' ||
