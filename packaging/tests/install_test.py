@@ -442,6 +442,9 @@ class Package(unittest.TestCase):
                                  f'.TH {page.upper()} 6 {day} "Vantu Game {version}" "Games"')
         said = run(self.unpacked / "usr/games/vantu-solve", "--version")
         self.assertEqual(said, f"vantu-solve {version}\n")
+        metainfo = self.unpacked / f"usr/share/metainfo/{ARGS.app_id}.metainfo.xml"
+        release = ET.parse(metainfo).getroot().find("releases/release")
+        self.assertEqual((release.get("version"), release.get("date")), (version, day))
 
     def test_debian_flags_reach_every_compile_and_link(self):
         """dpkg-buildflags decides optimisation and hardening; nothing of ours may drop a flag
