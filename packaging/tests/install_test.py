@@ -386,10 +386,12 @@ class Package(unittest.TestCase):
         self.assertRegex(self.build_output, r"100% tests passed, 0 tests failed out of \d+")
 
     def test_without_tests_the_same_package_byte_for_byte_and_no_test_run(self):
-        """The nocheck build, in another folder, runs no test and makes the very same .deb:
-        nothing of the build's path or of the tests reaches the package."""
+        """The nocheck build, in another folder, neither looks for GoogleTest nor runs a test,
+        and makes the very same .deb: nothing of the build's path or of the tests reaches the
+        package."""
+        self.assertIn("Found GTest", self.build_output)
+        self.assertNotIn("GTest", self.nocheck_output)
         self.assertNotRegex(self.nocheck_output, r"tests passed|Test project")
-        self.assertNotIn("libgtest", self.nocheck_output)
         other = self.elsewhere.parent / self.deb.name
         self.assertEqual(other.read_bytes(), self.deb.read_bytes(),
                          f"{other} differs from {self.deb}")
