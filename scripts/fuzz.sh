@@ -16,7 +16,7 @@ build_dir="$repo_root/build/fuzz"
 cd "$repo_root"
 run_step "configure fuzz" cmake -S . -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVANTU_FUZZ=ON -DVANTU_BUILD_TESTS=OFF
+    -DVANTU_FUZZ=ON -DVANTU_BUILD_TESTS=OFF -DVANTU_WERROR=ON
 run_step "build fuzz" cmake --build "$build_dir" --target "${targets[@]}"
 
 mkdir -p "$build_dir/artifacts"

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The README's install and uninstall lines, run as written on a copy of the source tree right
 after ./play.sh has built it and started the game: the home-folder install and its uninstall,
-and the Debian package build with lintian on what it made.
+the Debian package build with lintian on what it made, and the build without the test tools in
+another copy elsewhere, which must make the same package byte for byte.
 
 Lines that begin with sudo change the system; they are run as apt-get's simulation, and the
 package's contents are checked and played from the unpacked .deb instead."""
 
 import argparse
+import email.utils
 import gzip
 import os
 import pathlib
@@ -28,6 +30,9 @@ import game_run  # noqa: E402
 import plain_picture  # noqa: E402
 from xserver import XServer  # noqa: E402
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import readme_install  # noqa: E402
+
 ARGS = None
 SCRATCH = None
 CLONE = None
@@ -45,23 +50,8 @@ def run(*cmd, timeout=120, **kw):
 
 
 def readme_blocks():
-    """The README's Installing section as its four blocks of command lines: the home install,
-    its uninstall, the package build and install, and the package's uninstall."""
-    text = (CLONE / "README.md").read_text()
-    section = text.split("\n## Installing\n", 1)[1].split("\n## ", 1)[0]
-    blocks, current = [], []
-    for line in section.splitlines():
-        if line.startswith("    "):
-            current.append(line.strip())
-        elif current and line.strip() == "":
-            continue
-        elif current:
-            blocks.append(current)
-            current = []
-    if current:
-        blocks.append(current)
-    assert len(blocks) == 4, f"the Installing section has {len(blocks)} blocks of lines: {blocks}"
-    return dict(zip(("home install", "home uninstall", "package", "package uninstall"), blocks))
+    """The README's Installing section as its blocks of command lines, by name."""
+    return readme_install.blocks(CLONE / "README.md")
 
 
 def as_run_here(line):
@@ -73,13 +63,14 @@ def as_run_here(line):
     return line
 
 
-def run_lines(lines, home, timeout=120):
-    """Runs the lines one after the other in bash, in the copy's top folder, with HOME set."""
+def run_lines(lines, home, timeout=120, tree=None):
+    """Runs the lines one after the other in bash, in the top folder of the copy (or of `tree`),
+    with HOME set."""
     env = dict(os.environ, HOME=str(home))
     outputs = []
     for line in lines:
-        outputs.append(run("bash", "-euo", "pipefail", "-c", as_run_here(line), cwd=CLONE,
-                           env=env, timeout=timeout))
+        outputs.append(run("bash", "-euo", "pipefail", "-c", as_run_here(line),
+                           cwd=tree or CLONE, env=env, timeout=timeout))
     return "".join(outputs)
 
 
@@ -205,6 +196,11 @@ def setUpModule():
     CLONE = SCRATCH / "vantu-game"
     CLONE.mkdir()
     copy_source(pathlib.Path(ARGS.source).resolve(), CLONE)
+    # A repository of its own, so that what the builds leave can be told from what git keeps.
+    git = ("git", "-c", "user.name=test", "-c", "user.email=test@localhost", "-C", CLONE)
+    run(*git, "init", "-q")
+    run(*git, "add", "-A")
+    run(*git, "commit", "-q", "-m", "the source tree")
     X = XServer(game_run.game_env(), screen="800x600x24")
     unittest.addModuleCleanup(X.stop)
     # The quick start, as a player runs it: ./play.sh builds, then starts the game on the
@@ -370,18 +366,87 @@ class Package(unittest.TestCase):
         cls.changes = next(SCRATCH.glob("vantu-game_*.changes"))
         cls.unpacked = SCRATCH / "unpacked"
         run("dpkg-deb", "-x", cls.deb, cls.unpacked)
+        # The build without the test tools, in another copy of the tree somewhere else. (Not a
+        # path with a blank: dpkg-buildflags cannot map such a path out of the debug
+        # information, so the programs would differ there.)
+        cls.elsewhere = SCRATCH / "another-place" / "vantu-game"
+        cls.elsewhere.mkdir(parents=True)
+        copy_source(CLONE, cls.elsewhere)
+        cls.nocheck_output = run_lines(blocks["package without tests"], cls.home, timeout=900,
+                                       tree=cls.elsewhere)
 
-    def test_lintian_finds_no_error_or_warning(self):
+    def test_lintian_says_nothing_even_pedantic(self):
         for target in (self.deb, self.changes):
             with self.subTest(target.name):
                 said = subprocess.run(["lintian", "--pedantic", "--info", target],
                                       capture_output=True, text=True, timeout=600)
-                tags = [line for line in said.stdout.splitlines()
-                        if re.match(r"^[EW]: ", line)]
-                self.assertEqual((said.returncode, tags), (0, []), said.stdout + said.stderr)
+                self.assertEqual((said.returncode, said.stdout), (0, ""), said.stderr)
 
     def test_the_build_ran_the_unit_suites(self):
         self.assertRegex(self.build_output, r"100% tests passed, 0 tests failed out of \d+")
+
+    def test_without_tests_the_same_package_byte_for_byte_and_no_test_run(self):
+        """The nocheck build, in another folder, neither looks for GoogleTest nor runs a test,
+        and makes the very same .deb: nothing of the build's path or of the tests reaches the
+        package."""
+        self.assertIn("Found GTest", self.build_output)
+        self.assertNotIn("GTest", self.nocheck_output)
+        self.assertNotRegex(self.nocheck_output, r"tests passed|Test project")
+        other = self.elsewhere.parent / self.deb.name
+        self.assertEqual(other.read_bytes(), self.deb.read_bytes(),
+                         f"{other} differs from {self.deb}")
+
+    def test_the_builds_leave_nothing_git_would_keep(self):
+        left = run("git", "-C", CLONE, "status", "--porcelain", "--untracked-files=all")
+        self.assertEqual(left, "", "files the builds left that .gitignore does not cover")
+
+    def test_the_package_tests_pass_on_this_package(self):
+        """debian/tests against the package built here, laid over /usr in a mount namespace of
+        their own, so the system stays as it is. one-version reads dpkg's record of the
+        installed package, which only a real install has: scripts/fresh_root.sh runs them all
+        with autopkgtest on a fresh root."""
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("laying the package over /usr needs root and unshare")
+        control = (CLONE / "debian/tests/control").read_text()
+        tests = [name for line in control.splitlines() if line.startswith("Tests:")
+                 for name in line.removeprefix("Tests:").replace(",", " ").split()]
+        self.assertIn("play", tests)
+        for name in tests:
+            if name == "one-version":
+                continue
+            with self.subTest(test=name):
+                scratch = pathlib.Path(tempfile.mkdtemp(prefix=f"autopkgtest-{name}-",
+                                                        dir=SCRATCH))
+                # autopkgtest fails a test that writes to standard error, as this does.
+                said = subprocess.run(
+                    ["unshare", "--mount", "sh", "-c",
+                     'mount -t overlay overlay -o "lowerdir=$1/usr:/usr" /usr && exec "$2"',
+                     "sh", self.unpacked, CLONE / "debian/tests" / name],
+                    cwd=CLONE, env=dict(os.environ, AUTOPKGTEST_TMP=str(scratch)),
+                    capture_output=True, text=True, timeout=300)
+                self.assertEqual((said.returncode, said.stderr), (0, ""), said.stdout)
+
+    def test_version_and_date_come_from_the_changelog(self):
+        """The changelog's newest entry is the only place the version and the date are
+        written: the manual pages and the solver take theirs from it."""
+        changelog = CLONE / "debian/changelog"
+
+        def field(name):
+            return run("dpkg-parsechangelog", "-l", changelog, "-S", name).strip()
+
+        version = field("Version")
+        day = email.utils.parsedate_to_datetime(field("Date")).date().isoformat()
+        for page in PROGRAM_FILES:
+            with self.subTest(page=page):
+                text = gzip.decompress(
+                    (self.unpacked / f"usr/share/man/man6/{page}.6.gz").read_bytes()).decode()
+                self.assertEqual(text.splitlines()[0],
+                                 f'.TH {page.upper()} 6 {day} "Vantu Game {version}" "Games"')
+        said = run(self.unpacked / "usr/games/vantu-solve", "--version")
+        self.assertEqual(said, f"vantu-solve {version}\n")
+        metainfo = self.unpacked / f"usr/share/metainfo/{ARGS.app_id}.metainfo.xml"
+        release = ET.parse(metainfo).getroot().find("releases/release")
+        self.assertEqual((release.get("version"), release.get("date")), (version, day))
 
     def test_debian_flags_reach_every_compile_and_link(self):
         """dpkg-buildflags decides optimisation and hardening; nothing of ours may drop a flag
@@ -401,6 +466,8 @@ class Package(unittest.TestCase):
         for line in compiles:
             source = line.rsplit(" ", 1)[1]
             self.assertEqual([f for f in compile_flags if f not in line.split()], [], source)
+            # A newer compiler's new warning must not stop the distribution's build.
+            self.assertNotIn("-Werror", line.split(), source)
             self.assertEqual(re.findall(r" -O[013s]\b", line), [], source)
         for line in links:
             self.assertEqual([f for f in link_flags if f not in line.split()], [], line)
