@@ -14,7 +14,7 @@ if [ "${1-}" = "--web" ]; then
     cd "$repo_root"
     run_step "configure web" cmake --preset web
     run_step "build web" cmake --build --preset web
-    page_dir="$repo_root/build/web/web"
+    page_dir="$repo_root/build/web/page"
     [ -f "$page_dir/vantu.wasm" ] ||
         die "the build ended without $page_dir/vantu.wasm; its log is $log_dir/build-web.log"
     say "The page is in $page_dir: any static web server can serve that folder."
