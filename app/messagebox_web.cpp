@@ -12,13 +12,14 @@ namespace vantu {
 
 namespace {
 
-// The page shows the text in its dialog and returns at once: a page cannot wait for the player
-// without stopping itself. Without a page (under node) the console has it.
+// The page shows the text in its dialog, and in the console, and returns at once: a page cannot
+// wait for the player without stopping itself. Without a page (under node) the console has it.
 EM_JS(void, show_in_page, (const char* text), {
     const message = UTF8ToString(text);
-    console.error(message);
     if (Module["vantuNotice"]) {
         Module["vantuNotice"](message);
+    } else {
+        console.error(message);
     }
 });
 

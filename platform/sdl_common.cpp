@@ -25,6 +25,23 @@ std::string sdl_reason() {
     return error.empty() ? "SDL gave no reason" : error;
 }
 
+std::int32_t joystick_byte(EventRecord event, JoystickByte byte) {
+    const bool device = byte == JoystickByte::Device;
+    switch (event->type) {
+        case SDL_JOYAXISMOTION:
+            return device ? event->jaxis.which : event->jaxis.axis;
+        case SDL_JOYBALLMOTION:
+            return device ? event->jball.which : event->jball.ball;
+        case SDL_JOYHATMOTION:
+            return device ? event->jhat.which : event->jhat.hat;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            return device ? event->jbutton.which : event->jbutton.button;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace detail
 
 namespace {

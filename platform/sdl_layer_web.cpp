@@ -201,17 +201,8 @@ std::int32_t ml_event8_2nd(EventRecord event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             return static_cast<std::int32_t>(event->button.which & 0xFFu);
-        case SDL_JOYAXISMOTION:
-            return event->jaxis.which;
-        case SDL_JOYBALLMOTION:
-            return event->jball.which;
-        case SDL_JOYHATMOTION:
-            return event->jhat.which;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            return event->jbutton.which;
         default:
-            return 0;
+            return detail::joystick_byte(event, detail::JoystickByte::Device);
     }
 }
 
@@ -230,17 +221,8 @@ std::int32_t ml_event8_3rd(EventRecord event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             return event->button.button;
-        case SDL_JOYAXISMOTION:
-            return event->jaxis.axis;
-        case SDL_JOYBALLMOTION:
-            return event->jball.ball;
-        case SDL_JOYHATMOTION:
-            return event->jhat.hat;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            return event->jbutton.button;
         default:
-            return 0;
+            return detail::joystick_byte(event, detail::JoystickByte::Part);
     }
 }
 

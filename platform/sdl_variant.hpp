@@ -19,6 +19,11 @@ bool lock_pixels(Surface surface);
 // Hands what was written to the pixels back to SDL.
 void unlock_pixels(Surface surface);
 
+// Byte 1 (the device) or byte 2 (the axis, ball, hat or button) of a joystick event, whose
+// fields both SDLs keep alike; 0 for any other event.
+enum class JoystickByte { Device, Part };
+std::int32_t joystick_byte(EventRecord event, JoystickByte byte);
+
 // "Unable to initialize SDL. (<reason>)" on standard output.
 void say_unable(const std::string& reason);
 // SDL's own error, or a word that it gave none.

@@ -35,7 +35,9 @@
     errors.textContent += text + "\n";
   }
 
+  // The desktop's notice box: a modal dialog captioned "message", and the console as well.
   function showNotice(text) {
+    console.error(text);
     document.getElementById("notice-text").textContent = text;
     if (!notice.open) {
       notice.showModal();

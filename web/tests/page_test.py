@@ -65,7 +65,7 @@ class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not (PAGE_DIR / "vantu.wasm").exists():
-            raise unittest.SkipTest(f"no page built in {PAGE_DIR}")
+            raise AssertionError(f"no page built in {PAGE_DIR} (VANTU_PAGE_DIR)")
         if not FRAME_DUMP or not os.access(FRAME_DUMP, os.X_OK):
             raise AssertionError(f"VANTU_FRAME_DUMP does not name the desktop's frame_dump "
                                  f"({FRAME_DUMP!r}): build the release preset first")
@@ -186,6 +186,24 @@ class Ending(PageTest):
         self.assert_frame(["U"])
         self.assertEqual(self.browser.evaluate("document.getElementById('status').textContent"),
                          PLAYING_HINT)
+
+
+    def test_the_notice_is_a_dialog_the_keyboard_reaches_and_dismisses(self):
+        # What the game's failure report hands the page, as a failure out of a turn would.
+        self.start_playing()
+        text = "Uncaught exception: Fail / Fail: no memory for the event record"
+        self.browser.evaluate(f"Module.vantuNotice({text!r})")
+        self.assertEqual(self.browser.evaluate("""(() => {
+            const notice = document.getElementById("notice");
+            return [notice.open, notice.getAttribute("role"), notice.getAttribute("aria-modal"),
+                    document.getElementById(notice.getAttribute("aria-labelledby")).textContent,
+                    document.getElementById(notice.getAttribute("aria-describedby")).textContent,
+                    document.activeElement.id];
+        })()"""), [True, "alertdialog", "true", "message", text, "notice-ok"])
+        self.assertIn(text, self.browser.console_errors())
+        self.browser.key("Return")
+        self.browser.wait_for("!document.getElementById('notice').open", "the notice to close")
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "screen")
 
 
 class Blink(PageTest):
