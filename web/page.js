@@ -106,6 +106,20 @@
     canvas.addEventListener("mousedown", () => canvas.focus());
   }
 
+  // The desktop's SDL 1.2 gives one press per press (it repeats no key unless asked to), and the
+  // page's SDL leaves the browser's repeats unmarked: a held key's repeats stop here, before SDL
+  // sees them, and scroll nothing.
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.repeat && event.target === canvas) {
+        event.stopImmediatePropagation();
+        event.preventDefault();
+      }
+    },
+    true
+  );
+
   function start(contents) {
     contents.forEach((bytes, i) => {
       if (bytes !== null) {

@@ -8,7 +8,10 @@ The page measures itself: the first frame from the navigation's start to the end
 drawing, and each key from its event's time stamp to the end of its turn's drawing. The desktop's
 key-to-frame is the same span through the same turn (turn_probe, on SDL's dummy driver); its first
 frame is process_probe's exec to first frame under Xvfb, read from the results file bench.sh
-wrote. Needs Debian's python3-websocket, so /usr/bin/python3.
+wrote. The browser's clock in a page that is not cross-origin isolated ticks in tenths of a
+millisecond, and Chromium records a canvas's drawing and rasterises it when it presents or is
+read: the page's "end of drawing" is the end of the game's drawing calls, as the desktop's is
+the end of its blits into memory. Needs Debian's python3-websocket, so /usr/bin/python3.
 """
 
 import gzip

@@ -153,11 +153,18 @@ class Play(PageTest):
         self.assertEqual(self.browser.evaluate("seenKeys"),
                          [[k, True] for k in ("ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown")])
 
-    def test_other_keys_change_nothing(self):
+    def test_other_keys_and_a_held_keys_repeats_change_nothing(self):
         self.start_playing()
         self.browser.key("R")
         self.browser.key("x")
         self.assert_frame(["R"])
+        key, code, number, _ = browser.KEYS["U"]
+        for repeat in (False, True, True, True):
+            self.browser.call("Input.dispatchKeyEvent", type="keyDown", key=key, code=code,
+                              windowsVirtualKeyCode=number, autoRepeat=repeat)
+        self.browser.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                          windowsVirtualKeyCode=number)
+        self.assert_frame(["R", "U"])
 
 
 class Ending(PageTest):
