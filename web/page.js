@@ -128,6 +128,8 @@
     });
     const exitStatus = Module.callMain([]);
     if (exitStatus !== 0) {
+      // As the desktop's game opens no window then, the page shows no board: only what failed.
+      canvas.hidden = true;
       setState("failed", "The game could not start.");
       return;
     }

@@ -282,7 +282,8 @@ class StartupFailures(PageTest):
         self.assertIn(report, self.browser.console_errors())
         self.assertEqual(self.browser.evaluate("document.getElementById('status').textContent"),
                          "The game could not start.")
-        # The game did not start: nothing answers the keys or ticks, and no new game is offered.
+        # The game did not start: no board is shown, and no new game is offered.
+        self.assertTrue(self.browser.evaluate("document.getElementById('screen').hidden"))
         self.assertTrue(self.browser.evaluate("document.getElementById('new-game').hidden"))
 
     def test_missing_tile_sheet(self):
