@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release programs and prints one table: the load path, a frame, the rules, the
-# present under X, start-up, idling and input throughput, each beside its peer, with the goals.
+# present under X, start-up, idling and input throughput, each beside its peer, with the goals;
+# then the page's first frame, key-to-frame and sizes beside the desktop's.
 #
 #   ./bench.sh            on the SDL 1.2 the project installs (sdl12-compat)
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
@@ -71,7 +72,7 @@ cd "$repo_root" || exit
 run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTU_BUILD_TESTS=OFF
 run_step "build $build" cmake --build "$build" --target vantu-game vantu_bench process_probe \
-    present_probe input_probe key_count vantu-game-sdlwait write_sheets
+    present_probe input_probe key_count vantu-game-sdlwait write_sheets turn_probe
 [ -x "$build/bench/vantu_bench" ] || die "Google Benchmark was not found, so nothing was built to run"
 
 out="$build/bench-results"
@@ -165,3 +166,10 @@ if [ "$classic" -eq 1 ]; then
 fi
 
 python3 "$repo_root/bench/report.py" "$out" "${labels[@]}"
+
+# The page beside the desktop: built by its own preset, measured in headless Chromium.
+ensure_packages "${web_packages[@]}" "${web_test_packages[@]}"
+configure_and_build web
+say "Measuring the page..."
+/usr/bin/python3 "$repo_root/bench/web/page_bench.py" "$repo_root/build/web/page" \
+    "$build/bench/web/turn_probe" "$pictures" "$out/compat-probe.jsonl"

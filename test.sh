@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the suites need, builds the release and sanitizer builds and runs every test.
+# Installs what the suites need, builds the desktop builds (release, sanitizers), the page and the
+# unit suites under node, and runs every test.
 # shellcheck source-path=SCRIPTDIR source=scripts/common.sh
 source "$(dirname "$0")/scripts/common.sh"
 
-ensure_packages "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" "$(sdl_package)"
+ensure_packages "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" "$(sdl_package)" \
+    "${web_packages[@]}" "${web_test_packages[@]}"
 
-for preset in release debug; do
+# The page (web) checks its frames against the release build's frame_dump, so it comes after it;
+# web-node is the unit suites under node.
+for preset in release debug web web-node; do
     configure_and_build "$preset"
     say "Testing the $preset build"
     if ! ctest --preset "$preset" -j "$(nproc)" >"$log_dir/ctest-$preset.log" 2>&1; then

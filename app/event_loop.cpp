@@ -1,17 +1,14 @@
-// The program's one loop: wait, translate, apply, and draw once when anything changed.
+// The desktop program's one loop: wait, then take the turn (event_turn.cpp) the page takes too.
 #include "app/event_loop.hpp"
 
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
-#include <utility>
 
 #include "app/failure_report.hpp"
 #include "failure/failure.hpp"
-#include "game/rules.hpp"
 #include "platform/event_wait.hpp"
 #include "platform/key_release.hpp"
-#include "render/draw.hpp"
 
 namespace vantu {
 
@@ -20,89 +17,11 @@ namespace {
 // How long the game waits, once Q has ended the loop, for Q to be let go before it closes.
 constexpr std::int32_t quit_key_release_ms = 1000;
 
-Change restarted(const GameState& initial) {
-    return {LoopState{initial, {}}};
-}
-
-Change cursor_flipped() {
-    Change change;
-    change.flip_cursor = true;
-    return change;
-}
-
-Change loop_ended() {
-    Change change;
-    change.quit = true;
-    return change;
-}
-
-Change apply_key(KeyCommand command, const LoopState& loop, const GameState& initial) {
-    switch (command) {
-        case KeyCommand::MoveLeft:
-        case KeyCommand::MoveRight:
-        case KeyCommand::MoveDown:
-        case KeyCommand::MoveUp: {
-            // A move that places nothing still becomes current: it clears the highlight.
-            MoveResult result = make_move(*direction_of(command), loop.current);
-            return {LoopState{std::move(result.state), std::move(result.highlight)}};
-        }
-        case KeyCommand::Quit:
-            return loop_ended();
-        case KeyCommand::Restart:
-            return restarted(initial);
-        case KeyCommand::NoCommand:
-            return {};
-    }
-    return {};
-}
-
 struct FreeRecord {
     void operator()(EventRecord record) const { std::free(record); }
 };
 
 }  // namespace
-
-Change apply_event(const GameEvent& event, const LoopState& loop, const GameState& initial) {
-    using Kind = GameEvent::Kind;
-    switch (event.kind) {
-        case Kind::NoEvent:
-            return {};
-        case Kind::MousePress:
-            return restarted(initial);
-        case Kind::Tick:
-            return cursor_flipped();
-        case Kind::QuitRequest:
-            return loop_ended();
-        case Kind::Key:
-            return apply_key(event.command, loop, initial);
-    }
-    return {};
-}
-
-bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
-                  DrawContext& context) {
-    Change change = apply_event(event, loop, initial);
-    if (change.quit) {
-        return false;
-    }
-    const bool redraws = change.redraws();
-    if (change.next) {
-        loop = std::move(*change.next);
-    }
-    if (change.flip_cursor) {
-        context.cursor_visible = context.cursor_visible != 0 ? 0 : 1;
-    }
-    // The only drawing after the first frame.
-    if (redraws) {
-        redraw(loop.highlight, loop.current, context);
-    }
-    return true;
-}
-
-GameEvent translate_record(EventRecord record, const KeyTable& keys) {
-    return translate_event(
-        ml_eventtag(record), [record] { return ml_event_keyboard_sym(record); }, keys);
-}
 
 void run_event_loop(const GameState& initial, DrawContext& context, const KeyTable& keys) {
     // One record serves every turn: each wait fills it anew and nothing reads it after the

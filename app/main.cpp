@@ -12,19 +12,14 @@
 #include "app/failure_report.hpp"
 #include "app/messagebox.hpp"
 #include "app/signals.hpp"
+#include "app/startup.hpp"
 #include "assets/charclass.hpp"
-#include "assets/surfaces.hpp"
 #include "failure/failure.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
 #include "platform/sdl_layer.hpp"
-#include "render/draw.hpp"
 
 namespace {
-
-constexpr std::int32_t screen_width = 640;
-constexpr std::int32_t screen_height = 480;
-constexpr std::int32_t clock_period_ms = 250;
 
 // A standard stream that was closed is opened on /dev/null, so that nothing the game or SDL opens
 // takes its number and gets the lines meant for it (a window's connection, a picture file).
@@ -83,27 +78,6 @@ void take_back_ending_signals() {
     vantu::report_failure(std::make_exception_ptr(vantu::Nope{}));
 }
 
-// What the event loop starts from.
-struct Started {
-    vantu::DrawContext context;
-    vantu::GameState initial;
-};
-
-// Loads both pictures (the tile sheet first), starts the clock and draws the first frame. Each
-// surface goes into `started` as soon as it exists, so a later failure leaves none unreferenced.
-void load_and_draw(Started& started, vantu::Surface screen, const vantu::CharClass& ppm_separators,
-                   int cursor_visible) {
-    using namespace vantu;
-    DrawContext& context = started.context;
-    context.tiles = newsurface_fromppm("tiles.ppm", ppm_separators);
-    context.font = newsurface_fromppm("vemo.ppm", ppm_separators);
-    ml_startclock(clock_period_ms);
-    context.screen = screen;
-    context.cursor_visible = cursor_visible;
-    started.initial = initial_state();
-    redraw({}, started.initial, context);
-}
-
 [[noreturn]] void start_and_play(const EndingSignals& ending_signals) {
     using namespace vantu;
     const CharClass ppm_separators = charspec(" \t\n\r\v");
@@ -121,7 +95,7 @@ void load_and_draw(Started& started, vantu::Surface screen, const vantu::CharCla
 
     Started started{};
     try {
-        load_and_draw(started, screen, ppm_separators, cursor_visible);
+        static_cast<void>(load_and_draw(started, screen, ppm_separators, cursor_visible));
     } catch (...) {
         report_failure(std::current_exception());
     }

@@ -93,7 +93,15 @@ run_packages=(x11-utils)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick xfonts-base valgrind
     clang clang-format libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream libxtst-dev
     debhelper lintian groff-base)
+# The page: Debian's emscripten builds it (and brings node), python3 serves it.
+web_packages=(emscripten cmake ninja-build python3)
+# The page's tests: a headless Chromium spoken to over its DevTools socket, and GoogleTest's
+# sources for the suites under node.
+web_test_packages=(chromium python3-websocket googletest)
 }
+
+# emscripten's tools need Debian's node modules even when another node comes first on PATH.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # configure_and_build <preset>
 configure_and_build() {

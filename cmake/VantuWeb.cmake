@@ -1,0 +1,102 @@
+# The builds through emscripten, with no X11, no SDL from the host, no packaging, no fuzzing and
+# no benchmarks:
+# - the page (the "web" preset): the libraries the game is made of and the page itself, and with
+#   VANTU_BUILD_TESTS its tests in a headless Chromium;
+# - with VANTU_WEB_UNIT_SUITES (the "web-node" preset), instead: the unit suites of the failures,
+#   the rules, the pictures and the solver, run under node. The solver's run on threads, which in
+#   wasm need shared memory, which a page gets only from a cross-origin isolated server: so the
+#   suites are a build of their own, and the page needs nothing of the kind.
+option(VANTU_WEB_UNIT_SUITES "Build the unit suites for node instead of the page" OFF)
+
+# emscripten's own SDL 1.2 stands where the host's is found on the desktop: its headers are on the
+# compiler's path and its library is linked in by the compiler, so the target carries nothing.
+add_library(PkgConfig::SDL INTERFACE IMPORTED)
+
+# Failures are C++ exceptions, and everything built here, GoogleTest too, must agree on how they
+# are thrown; without either way a failure reaches the page as a bare number. The page uses the
+# browser's own wasm exception handling, small and quick. With threads this emscripten (3.1.6)
+# matches no catch to its type under it, so the suites, which run on threads, take emscripten's
+# exceptions through JavaScript instead.
+if(VANTU_WEB_UNIT_SUITES)
+    set(vantu_exceptions -fexceptions)
+else()
+    set(vantu_exceptions -fwasm-exceptions)
+endif()
+add_compile_options(${vantu_exceptions})
+add_link_options(${vantu_exceptions})
+
+# node as the suites' runner, as the toolchain names it, with what emscripten's output needs of it.
+set(vantu_node ${CMAKE_CROSSCOMPILING_EMULATOR})
+
+if(VANTU_WEB_UNIT_SUITES)
+    add_compile_options(-pthread)
+    # Enough workers started beforehand for the most threads a case asks for: under node a
+    # thread's worker would otherwise start only once the case gave the event loop back.
+    add_link_options(-pthread -sPTHREAD_POOL_SIZE=8)
+endif()
+
+if(VANTU_BUILD_TESTS)
+    enable_testing()
+endif()
+if(VANTU_BUILD_TESTS AND VANTU_WEB_UNIT_SUITES)
+    # GoogleTest built for wasm from the sources Debian ships beside its host libraries.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # Its own GTest::gtest and GTest::gtest_main serve as the host's do.
+endif()
+
+# Cases that do not run under node, by suite and name. The picture files' cases start SDL, whose
+# page version listens to the page's document and draws on canvases, which node has not (the page's
+# own tests read every picture error in the browser). And the one difference of wording: the
+# browser's C library (musl) calls EIO "I/O error" where the desktop's (glibc) says
+# "Input/output error", and that case spells glibc's text out.
+# The solver's program cases run vantu-solve as a process of its own, which wasm cannot start.
+# One memory case counts on a proof on four threads meeting its failing allocation; under node's
+# workers the proof has each time ended first (0 of 3 tries failed), so it proves nothing there.
+set(vantu_node_skipped
+    SurfaceFileTest.*                  # SDL needs a page
+    Failure.IoNamesStageFileAndCause   # glibc's wording of strerror(EIO)
+    Program.*                          # no processes
+    OutOfMemory.AProofWhoseThreadsFailEndsWithTheGameInHand)  # the proof ends before it fails
+list(JOIN vantu_node_skipped ":" vantu_node_filter)
+
+# vantu_add_test(<name> SOURCES <files...> LIBS <targets...>): as on the desktop, one GoogleTest
+# program, here run whole under node as one CTest entry labelled "node".
+function(vantu_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantu_options GTest::gtest GTest::gtest_main)
+    # The suites read and write the machine's own folders, as the desktop's do. A system call the
+    # browser's C library lacks links as a stub that stops the suite if a case ever calls it.
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+        -sERROR_ON_UNDEFINED_SYMBOLS=0)
+    add_test(NAME node_${name}
+        COMMAND ${vantu_node} $<TARGET_FILE:${name}> --gtest_filter=-${vantu_node_filter})
+    set_tests_properties(node_${name} PROPERTIES LABELS node TIMEOUT 600)
+endfunction()
+
+# vantu_libraries_only(<folder>): a folder's libraries without its suites (the page's build).
+function(vantu_libraries_only folder)
+    set(VANTU_BUILD_TESTS OFF)
+    add_subdirectory(${folder})
+endfunction()
+
+if(VANTU_WEB_UNIT_SUITES)
+    add_subdirectory(failure)
+    add_subdirectory(support)
+    add_subdirectory(game)
+    vantu_libraries_only(platform)
+    add_subdirectory(assets)
+    add_subdirectory(solver)
+    return()
+endif()
+
+vantu_libraries_only(failure)
+vantu_libraries_only(game)
+vantu_libraries_only(platform)
+vantu_libraries_only(assets)
+vantu_libraries_only(render)
+vantu_libraries_only(app)
+add_subdirectory(web)

@@ -1,0 +1,168 @@
+// The page around the game: it puts the two pictures beside the game, starts it, wakes it after
+// each event SDL has queued and after each tick of its clock, and says when the game has ended.
+//
+// What the desktop program does that a page cannot, and what the page does instead:
+// - standard error is the console, and the page shows it too, under the canvas;
+// - the notice is the page's own dialog, which does not hold the game up while it is shown;
+// - an exit status is a sentence under the canvas ("ended", or "ended after a failure"), and the
+//   page offers a new game where the desktop would start the program again.
+"use strict";
+
+(function () {
+  const canvas = document.getElementById("screen");
+  const status = document.getElementById("status");
+  const newGame = document.getElementById("new-game");
+  const errors = document.getElementById("errors");
+  const notice = document.getElementById("notice");
+  const pictures = ["tiles.ppm", "vemo.ppm"];
+
+  // What the measurements read: milliseconds from the page's navigation to the end of the first
+  // frame, and from each key's event to the end of its turn's drawing.
+  const timings = { firstFrame: null, keyToFrame: [] };
+  window.vantuTimings = timings;
+
+  let playing = false;
+
+  function setState(state, sentence) {
+    document.body.dataset.state = state;
+    status.textContent = sentence;
+  }
+
+  // The page's standard error: the console, and the page.
+  function reportError(text) {
+    console.error(text);
+    errors.hidden = false;
+    errors.textContent += text + "\n";
+  }
+
+  // The desktop's notice box: a modal dialog captioned "message", and the console as well.
+  function showNotice(text) {
+    console.error(text);
+    document.getElementById("notice-text").textContent = text;
+    if (!notice.open) {
+      notice.showModal();
+    }
+    document.getElementById("notice-ok").focus();
+  }
+
+  // Each picture's bytes, or null when the server has none: the game then finds no file, as the
+  // desktop's does in a folder without it. Asked for while the game's code still loads.
+  const fetched = Promise.all(
+    pictures.map((name) =>
+      fetch(name, { cache: "no-store" }).then(
+        (answer) => (answer.ok ? answer.arrayBuffer() : null),
+        () => null
+      )
+    )
+  );
+
+  function ended(exitStatus) {
+    playing = false;
+    if (exitStatus === 0) {
+      setState("ended", "The game has ended.");
+    } else {
+      setState("failed", "The game has ended after a failure.");
+    }
+    newGame.hidden = false;
+    if (!notice.open) {
+      newGame.focus();
+    }
+  }
+
+  // Every call into the game goes through here: a failure ends the game's program with a status,
+  // which the browser sees as a thrown ExitStatus.
+  function enter(call) {
+    try {
+      return call();
+    } catch (thrown) {
+      if (thrown && thrown.name === "ExitStatus") {
+        Module._vantu_stop();
+        ended(thrown.status);
+        return 0;
+      }
+      throw thrown;
+    }
+  }
+
+  function wakeUp() {
+    if (playing && enter(() => Module._vantu_turn()) === 0 && playing) {
+      ended(0);
+    }
+  }
+
+  // After SDL's own listeners (added while the game started) have queued the event.
+  function listen() {
+    for (const kind of ["keyup", "mousedown", "mouseup", "wheel"]) {
+      canvas.addEventListener(kind, wakeUp);
+    }
+    canvas.addEventListener("keydown", (event) => {
+      const playedBefore = playing;
+      wakeUp();
+      if (playedBefore) {
+        timings.keyToFrame.push(performance.now() - event.timeStamp);
+      }
+    });
+    // SDL keeps a press on the canvas from moving the focus; the keys belong to the game.
+    canvas.addEventListener("mousedown", () => canvas.focus());
+  }
+
+  // The desktop's SDL 1.2 gives one press per press (it repeats no key unless asked to), and the
+  // page's SDL leaves the browser's repeats unmarked: a held key's repeats stop here, before SDL
+  // sees them, and scroll nothing.
+  window.addEventListener(
+    "keydown",
+    (event) => {
+      if (event.repeat && event.target === canvas) {
+        event.stopImmediatePropagation();
+        event.preventDefault();
+      }
+    },
+    true
+  );
+
+  function start(contents) {
+    contents.forEach((bytes, i) => {
+      if (bytes !== null) {
+        Module.FS.writeFile(pictures[i], new Uint8Array(bytes));
+      }
+    });
+    const exitStatus = Module.callMain([]);
+    if (exitStatus !== 0) {
+      // As the desktop's game opens no window then, the page shows no board: only what failed.
+      canvas.hidden = true;
+      setState("failed", "The game could not start.");
+      return;
+    }
+    timings.firstFrame = performance.now();
+    playing = true;
+    listen();
+    setState("playing", "Arrow keys move the piece onto the board, Return starts anew, Q ends the game.");
+    canvas.focus();
+  }
+
+  newGame.addEventListener("click", () => {
+    newGame.hidden = true;
+    enter(() => Module._vantu_new_game());
+    playing = true;
+    setState("playing", "Arrow keys move the piece onto the board, Return starts anew, Q ends the game.");
+    canvas.focus();
+  });
+  notice.addEventListener("close", () => (newGame.hidden ? canvas : newGame).focus());
+
+  // SDL names the window; the page's title is that caption.
+  window.setWindowTitle = (title) => {
+    document.title = title;
+  };
+
+  window.Module = {
+    canvas: canvas,
+    // The keys reach the game only while the canvas has the focus, so the page's buttons and the
+    // browser's own keys work everywhere else; SDL keeps the keys it takes from scrolling the page.
+    keyboardListeningElement: canvas,
+    print: (text) => console.log(text),
+    printErr: reportError,
+    vantuNotice: showNotice,
+    vantuWakeUp: wakeUp,
+    onRuntimeInitialized: () => fetched.then(start),
+  };
+})();
