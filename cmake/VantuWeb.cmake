@@ -30,9 +30,11 @@ set(vantu_node ${CMAKE_CROSSCOMPILING_EMULATOR})
 
 if(VANTU_WEB_UNIT_SUITES)
     add_compile_options(-pthread)
-    # Enough workers started beforehand for the most threads a case asks for: under node a
-    # thread's worker would otherwise start only once the case gave the event loop back.
-    add_link_options(-pthread -sPTHREAD_POOL_SIZE=8)
+    # Workers started beforehand for every thread a case starts, not only for the most at once:
+    # under node a new worker starts, and a finished thread's worker goes back to the pool, only
+    # when the case gives the event loop back, which a case waiting in a join never does. With 8,
+    # a memory case that starts search threads again and again waited for ever on a loaded machine.
+    add_link_options(-pthread -sPTHREAD_POOL_SIZE=32)
 endif()
 
 if(VANTU_BUILD_TESTS)
