@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "game/rules.hpp"
-#include "solver/bound.hpp"
-#include "solver/plan.hpp"
-#include "solver/search.hpp"
-#include "solver/solve.hpp"
-#include "solver/step.hpp"
+#include "solver/core/placement.hpp"
+#include "solver/plan/beam_schedule.hpp"
+#include "solver/plan/solve.hpp"
+#include "solver/proof/prove.hpp"
+#include "solver/search/beam.hpp"
 
 namespace {
 
@@ -314,11 +314,6 @@ int main(int argc, char** argv) {
     print(timed("by score, merged" + at, {.width = w, .merge = true, .threads = threads}));
     print(timed("by score, one thread" + at, {.width = w, .merge = false, .threads = 1}));
     print(timed("ties to the higher ceiling" + at, growing_beam(w, threads)));
-    print(timed("by potential" + at, {.width = w,
-                                      .merge = false,
-                                      .ranking = Ranking::Potential,
-                                      .weight = 0.05f,
-                                      .threads = threads}));
     for (const std::size_t narrow : {10'000u, 20'000u, 40'000u}) {
         print(timed("ties to the higher ceiling, width " + std::to_string(narrow),
                     growing_beam(narrow, threads)));
