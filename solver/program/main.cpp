@@ -289,6 +289,11 @@ int finish_output() {
     return status_done;
 }
 
+// A run whose output was written is "stopped by Ctrl-C" when one came, whenever it came.
+int stopped_or(int written) {
+    return written == status_done && interrupted.load() ? status_interrupted : written;
+}
+
 void say_out_of_memory(const char* what) {
     std::fprintf(stderr, "vantu-solve: out of memory %s\n", what);
 }
@@ -297,7 +302,7 @@ int run(Run& r) {
     const Command& c = r.command;
     if (c.mode == Mode::Check) {
         std::fputs((c.json ? check_json(r.given) : check_text(r.given)).c_str(), stdout);
-        return finish_output();
+        return stopped_or(finish_output());
     }
     Telemetry telemetry;
     r.control = {&interrupted, Clock::time_point::max(), &telemetry};
@@ -332,24 +337,21 @@ int run(Run& r) {
         say_out_of_memory("(the searches stopped; printed is what they had found before)");
         return status_failed;
     }
-    if (written != status_done) {
-        return written;
-    }
-    return interrupted.load() ? status_interrupted : status_done;
+    return stopped_or(written);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: a Ctrl-C at any moment from here on stops the searches, and the game in hand
+    // is printed.
+    std::signal(SIGINT, on_interrupt);
     Run r;
     try {
         r.command = parse(argc, argv);
         const Command& c = r.command;
         r.moves = parse_moves(c.moves);
         r.given = replay(initial_state(), r.moves);
-        if (c.mode == Mode::Review && !r.given.placed_nothing.empty()) {
-            // Reviewed as played: such a move earns nothing and changes nothing.
-        }
         r.plan.threads = c.threads != 0 ? c.threads : processors();
         r.plan.width = c.width;
         r.plan.search = !(c.seconds && *c.seconds == 0);
@@ -371,7 +373,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantu-solve: %s\n", bad.text.c_str());
         return status_usage;
     }
-    std::signal(SIGINT, on_interrupt);
     try {
         return run(r);
     } catch (const std::bad_alloc&) {

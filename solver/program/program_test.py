@@ -33,6 +33,18 @@ def run_json(*args):
     return json.loads(out)
 
 
+def catches_sigint(pid):
+    """Whether the process has its own handler for SIGINT in place (from /proc)."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)) != 0
+    except OSError:
+        pass
+    return False
+
+
 def keys_of(text):
     line = next(l for l in text.splitlines() if l.startswith("keys: "))
     return line[len("keys: "):].replace(" ", "")
@@ -221,6 +233,29 @@ class Failures(unittest.TestCase):
         for m in review["moves"]:
             self.assertLessEqual(m["best_before"][0], 1099)
             self.assertGreaterEqual(m["best_before"][1], 1099)
+
+    def test_ctrl_c_from_the_first_moment_is_status_130_with_a_whole_game(self):
+        # The signal goes as soon as the program catches it: before it has read its command
+        # line, in most runs, and before any search.
+        for args in ([], ["--from", BEST[:20]], ["--review", BEST[:20]]):
+            for attempt in range(3):
+                with self.subTest(args=args, attempt=attempt):
+                    solver = subprocess.Popen([PROGRAM, "-j", "2", *args], stdout=subprocess.PIPE,
+                                              stderr=subprocess.PIPE, text=True)
+                    deadline = time.monotonic() + 60
+                    while not catches_sigint(solver.pid) and time.monotonic() < deadline:
+                        pass
+                    solver.send_signal(signal.SIGINT)
+                    out, err = solver.communicate(timeout=120)
+                    self.assertEqual(solver.returncode, 130, err)
+                    if args:
+                        self.assertIn("after 20 moves" if args[0] == "--from" else
+                                      "best possible", out)
+                    if args[:1] != ["--review"]:
+                        keys = keys_of(out)
+                        self.assertEqual(len(keys), 39)
+                        score = int(out.split("best score ")[1].split()[0])
+                        self.assertEqual(run_json("--check", keys)["score"], score)
 
     def test_running_out_of_memory_prints_the_game_in_hand_and_is_status_1(self):
         if SANITIZED:
