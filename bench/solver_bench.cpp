@@ -22,6 +22,7 @@
 #include "solver/plan/beam_schedule.hpp"
 #include "solver/plan/solve.hpp"
 #include "solver/proof/prove.hpp"
+#include "solver/proof/rules.hpp"
 #include "solver/search/beam.hpp"
 
 namespace {
@@ -80,21 +81,21 @@ struct ProofRow {
 };
 
 void print_proof(const ProofRow& r) {
-    std::printf("| %-58s | %14llu | %9.2f | %6d |\n", r.name.c_str(),
+    std::printf("| %-72s | %14llu | %9.2f | %6d |\n", r.name.c_str(),
                 static_cast<unsigned long long>(r.states), r.seconds, r.done ? r.bound : 0);
 }
 
 void proof_header(const std::string& title) {
-    std::printf("\n%s\n\n| %-58s | %14s | %9s | %6s |\n", title.c_str(), "proof", "states",
+    std::printf("\n%s\n\n| %-72s | %14s | %9s | %6s |\n", title.c_str(), "proof", "states",
                 "seconds", "bound");
-    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(16, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|\n", std::string(74, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(11, '-').c_str(), std::string(8, '-').c_str());
 }
 
 ProofRow new_proof(const std::string& name, std::int32_t at_most, unsigned threads,
-                   const ProofParts& parts = {}) {
+                   const Rules& rules = {}) {
     const auto t0 = Clock::now();
-    const Proof p = prove_at_most(initial_state(), at_most, threads, {}, nullptr, parts);
+    const Proof p = prove_at_most(initial_state(), at_most, threads, {}, nullptr, rules);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     return {name, s, p.states, p.bound, p.done};
 }
@@ -217,23 +218,17 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
         print_proof(new_proof("this proof", whole_target, threads));
     }
 
-    // Each part on its own: off in turn, and the plain walk with none of them.
+    // Each rule of the registry off in turn, and the plain walk with none of them.
     constexpr std::int32_t at = 1250;
-    proof_header("What each part gives, proof that no game scores over 1250" + j + ":");
+    proof_header("What each rule gives, proof that no game scores over 1250" + j + ":");
     if (!landed.empty()) {
         print_proof(landed_proof(landed, at, threads));
     }
-    print_proof(new_proof("every part", at, threads));
-    print_proof(new_proof("without the table of positions", at, threads, {.table = false}));
-    print_proof(new_proof("without the tightening by the parent", at, threads, {.tighten = false}));
-    print_proof(new_proof("without sharing (first layers split)", at, threads, {.share = false}));
-    print_proof(new_proof("without raising the target", at, threads, {.raise = false}));
-    print_proof(new_proof("without the next piece's squares", at, threads, {.next = false}));
-    print_proof(new_proof("without the parent's later terms", at, threads, {.rest = false}));
-    print_proof(new_proof("without the pieces groups apart take", at, threads, {.apart = false}));
-    print_proof(new_proof("without the pieces clusters take", at, threads, {.clusters = false}));
-    print_proof(new_proof("without the next piece's lone landings", at, threads, {.alone = false}));
-    print_proof(new_proof("without the next two pieces together", at, threads, {.pair = false}));
+    print_proof(new_proof("every rule", at, threads));
+    for (const RuleRow& row : proof_rules) {
+        print_proof(
+            new_proof("without " + std::string(row.name), at, threads, Rules{}.without(row.rule)));
+    }
     print_proof(new_proof("none (the landed walk on the packed step)", at, threads, plain_walk));
 
     constexpr std::int32_t quick = 1350;

@@ -1,5 +1,6 @@
-// Ceilings on the squares of live groups that one new group of a kind can take in, from the
-// groups gathered into clusters of near ones.
+// The rule "clusters of near groups take pieces of their own": ceilings on the squares of live
+// groups that one new group of a kind can take in, from the groups gathered into clusters of
+// near ones.
 #pragma once
 
 #include <array>

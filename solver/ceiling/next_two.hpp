@@ -1,5 +1,22 @@
-// What the next two pieces can earn together, placed move by move: a cap on two kinds' first
-// terms at once, tighter than each piece's most on its own.
+// The rule "the next two pieces' landings together cap their two terms": what the next two
+// pieces earn together, placed move by move, takes the place of their two terms in their kinds'
+// sums, tighter than each piece's most on its own.
+//
+// Why it holds. Each kind's sum is one term for each of its pieces to come, each holding for
+// every game through the state; so the two kinds' parts together are at most their sums less
+// the terms t1 and t2 of the next piece and the one after it, plus what those two pieces earn,
+// e1 + e2. The first lands on one of at most four squares and earns e1 there exactly; the second
+// is sent from where the first landed, and earns e2 exactly on its landing square. So when
+// e1 + e2 <= L for every placing of the one and then the other, where L is what the level
+// leaves the two pieces once every other term and part is counted, the state is dropped.
+//
+// The second piece's ceiling `second_most` lets a landing of the first with e1 + second_most
+// <= limit pass without a look at the second's landings. The caller may give for it s, the
+// second piece's term or less (second_term understates it for a kind with no live group), and
+// then it raises the terms it counts by the same t2 - s, so that `limit` is L - (t2 - s). That
+// cancels: a landing that passes by the shortcut has e1 + e2 <= e1 + t2 = e1 + s + (t2 - s) <=
+// limit + (t2 - s) = L, since e2 <= t2; a landing looked at has e1 + e2 <= limit <= L. Only an
+// s above t2 would be unsound, and second_term is never above it.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +46,8 @@ std::int32_t group_made(const KindSquares& kind, std::int32_t square);
 // first landed; with `same_kind`, the second is of the first's kind and meets the first where it
 // landed (`second` is then ignored, and `first` has no fresh piece). When no move places the first
 // piece, no game earns anything more; when none places the second, the first piece's points are
-// all. `second_most` is a ceiling on what the second piece earns wherever it lands (its term in its
-// kind's sum): landings of the first that leave room for it need no look at the second's.
+// all. A landing of the first that earns e1 with e1 + `second_most` <= limit passes without a
+// look at the second's landings (see above for what `second_most` may be).
 bool next_two_earn_at_most(const Packed& p, const KindSquares& first, const KindSquares& second,
                            bool same_kind, std::int32_t second_most, std::int32_t limit);
 

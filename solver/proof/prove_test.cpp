@@ -15,6 +15,7 @@
 
 #include "game/rules.hpp"
 #include "solver/core/replay.hpp"
+#include "solver/proof/rules.hpp"
 #include "solver/search/beam.hpp"
 #include "solver/testkit/oracle.hpp"
 #include "solver/testkit/random_games.hpp"
@@ -26,19 +27,12 @@ using oracle::exhaustive_best;
 using oracle::shortened;
 using random_games::random_game;
 
-// Every part of the proof off in turn, all on, and all off (the plain walk).
-std::vector<std::pair<std::string, ProofParts>> every_parts() {
-    std::vector<std::pair<std::string, ProofParts>> out{{"all", {}}};
-    out.push_back({"no table", {.table = false}});
-    out.push_back({"no tightening", {.tighten = false}});
-    out.push_back({"no sharing", {.share = false}});
-    out.push_back({"no raising", {.raise = false}});
-    out.push_back({"no next piece", {.next = false}});
-    out.push_back({"no groups apart", {.apart = false}});
-    out.push_back({"no clusters", {.clusters = false}});
-    out.push_back({"no lone landing", {.alone = false}});
-    out.push_back({"no later terms", {.rest = false}});
-    out.push_back({"no next two together", {.pair = false}});
+// Every rule of the proof off in turn, all on, and all off (the plain walk).
+std::vector<std::pair<std::string, Rules>> every_parts() {
+    std::vector<std::pair<std::string, Rules>> out{{"all", {}}};
+    for (const RuleRow& row : proof_rules) {
+        out.push_back({"without " + std::string(row.name), Rules{}.without(row.rule)});
+    }
     out.push_back({"none", plain_walk});
     return out;
 }
@@ -128,7 +122,7 @@ TEST(Proof, WalksEveryStateOnceOnAnyNumberOfThreads) {
     // handed over and walked by its own thread as well counts twice, one that nobody takes
     // goes missing. Idle threads take over the walks of busy ones all along, most from the
     // states nearest the start of what the busy one walks.
-    const ProofParts fixed{.table = false, .raise = false};
+    const Rules fixed = Rules{}.without(Rule::position_table).without(Rule::raised_target);
     for (const std::size_t pieces : {16u, 26u}) {
         const GameState start = shortened(pieces);
         const std::int32_t target = search(start, {.width = 2000, .threads = 4}, {}).best.score - 1;

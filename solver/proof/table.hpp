@@ -14,8 +14,8 @@ namespace vantu::solve {
 // Ceilings on the points still to come from whole positions (board and cursor), learnt by
 // walking every game from them, for any number of threads at once.
 //
-// Why a position's entry may serve any state on it: the pieces still to come follow from how
-// many squares are taken (every placement takes one), so the same board and cursor have the
+// Why it holds: a position's entry may serve any state on it. The pieces still to come follow from
+// how many squares are taken (every placement takes one), so the same board and cursor have the
 // same games ahead, whatever the moves and score that led there. The table belongs to one game
 // (one queue of pieces, see prepare), and a ceiling, once learnt, holds for every later proof
 // of that game at any target; so a descent or a review of a game keeps what earlier proofs
@@ -59,6 +59,10 @@ class ProofTable {
     std::vector<Cell> queue_;  // the longest queue of the game seen
     std::int32_t taken_ = -1;  // squares taken when queue_ was whole; -1: no game yet
 };
+
+// The table is slow memory: a position is looked up and learnt only this few placements from
+// the proof's start, where walks are long (and where the next position of a review stands).
+inline constexpr std::uint8_t table_layers = 10;
 
 // A table sized for proofs from `start`: small for short queues, 64 MB for a whole game (it
 // holds only the positions of the first layers of each proof).

@@ -109,7 +109,8 @@ TEST(ProofTable, ProofsAlongAGameShareItAndAgree) {
         for (const std::int32_t target : {optimum - 1, optimum}) {
             // One thread each, so that the same walk is done in the same order.
             const Proof shared = prove_at_most(s, target, 1, {}, &table);
-            const Proof alone = prove_at_most(s, target, 1, {}, nullptr, {.table = false});
+            const Proof alone =
+                prove_at_most(s, target, 1, {}, nullptr, Rules{}.without(Rule::position_table));
             EXPECT_TRUE(shared.done);
             EXPECT_EQ(shared.bound, optimum);
             EXPECT_EQ(alone.bound, optimum);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "game/game_state.hpp"
 #include "game/rules.hpp"
@@ -79,6 +80,23 @@ inline std::int32_t best_anywhere(Bits mine, Bits empty, std::int32_t pieces) {
         }
         const std::int32_t n = popcount(group_of(mine | at, square));
         best = std::max(best, group_score(n) + best_anywhere(mine | at, empty & ~at, pieces - 1));
+    }
+    return best;
+}
+
+// The best that placing `queue` from `p` earns, every way there is, with the packed placement
+// (which the tests hold against make_move move by move): quick enough for a few pieces on
+// hundreds of thousands of boards.
+inline std::int32_t packed_best(const Packed& p, std::span<const Cell> queue) {
+    if (queue.empty()) {
+        return 0;
+    }
+    std::int32_t best = 0;
+    for (const Direction d : all_directions) {
+        Packed next{};
+        if (place(p, d, queue.front(), next)) {
+            best = std::max(best, next.score - p.score + packed_best(next, queue.subspan(1)));
+        }
     }
     return best;
 }
