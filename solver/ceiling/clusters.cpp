@@ -151,6 +151,36 @@ bool several_reach(const Clusters& c, const Gathering& gathering) {
     return false;
 }
 
+// The first way: the groups that share an empty neighbour with another (joined by one piece).
+void gather_one_piece_apart(const LiveGroups& groups, Bits empty, Gathering& gathering) {
+    for (std::uint32_t g = 0; g < groups.count; ++g) {
+        if (groups.all[g].joins != 1) {
+            continue;
+        }
+        for (std::uint32_t h = g + 1; h < groups.count; ++h) {
+            if (groups.all[h].joins == 1 &&
+                (groups.all[g].around & groups.all[h].around & empty) != 0) {
+                gathering.gather(g, h);
+            }
+        }
+    }
+}
+
+// The next way: each cluster with every one nearest to it. Gathered so, the clusters do not
+// depend on the order the groups are kept in.
+void gather_nearest(const Clusters& c, Gathering& gathering) {
+    for (std::uint32_t x = 0; x < c.count; ++x) {
+        if (c.met[x] == 0) {
+            continue;
+        }
+        for (std::uint32_t y = 0; y < c.count; ++y) {
+            if (y != x && (c.around[y] & c.met[x]) != 0) {
+                gathering.gather(c.first[x], c.first[y]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
@@ -165,17 +195,7 @@ bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
         return false;
     }
     Gathering gathering(groups.count);
-    for (std::uint32_t g = 0; g < groups.count; ++g) {
-        if (groups.all[g].joins != 1) {
-            continue;
-        }
-        for (std::uint32_t h = g + 1; h < groups.count; ++h) {
-            if (groups.all[h].joins == 1 &&
-                (groups.all[g].around & groups.all[h].around & empty) != 0) {
-                gathering.gather(g, h);
-            }
-        }
-    }
+    gather_one_piece_apart(groups, empty, gathering);
     constexpr int ways = 2;
     const EmptySquares squares(empty);
     Clusters c;
@@ -207,18 +227,7 @@ bool cluster_ceilings(const LiveGroups& groups, Bits empty, std::int32_t pieces,
         if (last) {
             break;
         }
-        // Each cluster with every one nearest to it: gathered so, the clusters do not depend
-        // on the order the groups are kept in.
-        for (std::uint32_t x = 0; x < c.count; ++x) {
-            if (c.met[x] == 0) {
-                continue;
-            }
-            for (std::uint32_t y = 0; y < c.count; ++y) {
-                if (y != x && (c.around[y] & c.met[x]) != 0) {
-                    gathering.gather(c.first[x], c.first[y]);
-                }
-            }
-        }
+        gather_nearest(c, gathering);
         // A cluster whose walk met none is as far from every other, so it stays as it is, out of
         // reach. When all the others gather into one, that one is out of reach as well, and no
         // piece joins two clusters: each ceiling is then the largest cluster, which holds every

@@ -15,7 +15,7 @@ namespace vantu::solve {
 std::int32_t future_bound(const Packed& p, std::span<const Cell> rest);
 
 // The same without the paths between groups (every live group counts from the first piece on):
-// a looser ceiling, at less than half the cost, which the beams order their states by.
+// a looser and cheaper ceiling, which the beams order their states by.
 std::int32_t loose_bound(const Packed& p, std::span<const Cell> rest);
 
 // The part of future_bound that the `pieces` pieces of one kind still to come add, where

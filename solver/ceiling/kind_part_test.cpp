@@ -74,7 +74,7 @@ TEST(Ceiling, GroupsApartTakePiecesOfTheirOwn) {
     struct Case {
         const char* row;
         std::int32_t pieces;
-        std::int32_t best;  // worked out by hand: 10 n - 9 for each piece in turn
+        std::int32_t best;  // worked out by hand: group_score(n) for each piece in turn
     };
     for (const Case& c :
          {Case{"0...0", 3, 11 + 21 + 41}, Case{"0..0..0", 2, 11 + 31},

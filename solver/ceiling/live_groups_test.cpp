@@ -45,6 +45,32 @@ bool same_groups(const LiveGroups& kept, const LiveGroups& fresh) {
     return a == b;
 }
 
+// Each kind's live groups on the board of `p`, their joins walked for `pieces` pieces.
+std::array<LiveGroups, 4> walked_groups(const Packed& p, std::int32_t pieces) {
+    std::array<LiveGroups, 4> groups;
+    for (std::size_t k = 0; k < 4; ++k) {
+        find_live_groups(p.kinds[k], ~occupied(p) & all_squares, groups[k]);
+        walk_joins(groups[k], all_squares, ~occupied(p) & all_squares, pieces);
+    }
+    return groups;
+}
+
+// The groups kept for a kind whose squares are `mine` against those found and walked from
+// scratch, and the parts they give against kind_bound's.
+void expect_as_found(const LiveGroups& kept, Bits mine, Bits empty, std::int32_t pieces,
+                     const std::string& where) {
+    LiveGroups fresh;
+    find_live_groups(mine, empty, fresh);
+    walk_joins(fresh, all_squares, empty, pieces);
+    EXPECT_TRUE(same_groups(kept, fresh)) << where;
+    for (const std::int32_t some : {1, 4, pieces}) {
+        std::int32_t first = 0;
+        const std::int32_t part = kind_part(kept, empty, some, first);
+        EXPECT_EQ(part, kind_bound(mine, empty, some)) << where;
+        EXPECT_TRUE(first >= 1 && first <= part && (some > 1 || first == part)) << where;
+    }
+}
+
 TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
     // Boards from empty to crowded, pieces of random kinds sent in random directions until the
     // board is full or nearly (groups merging, shut in by the piece itself or by another
@@ -60,11 +86,7 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
         Packed p = boards::random_board(random, static_cast<std::uint32_t>(board % 8));
         // As far as the joins are walked: as many pieces of a kind as a whole queue holds.
         constexpr std::int32_t pieces = 12;
-        std::array<LiveGroups, 4> groups;
-        for (std::size_t k = 0; k < 4; ++k) {
-            find_live_groups(p.kinds[k], ~occupied(p) & all_squares, groups[k]);
-            walk_joins(groups[k], all_squares, ~occupied(p) & all_squares, pieces);
-        }
+        std::array<LiveGroups, 4> groups = walked_groups(p, pieces);
         // Until the board is full, or as many placements as a state records (two bits each).
         constexpr std::uint8_t most_placed = 60;
         for (int tries = 0; occupied(p) != all_squares && p.placed < most_placed && tries < 2000;
@@ -80,14 +102,13 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
             const Bits empty = ~occupied(placed) & all_squares;
             const std::string where =
                 "board " + std::to_string(board) + " square " + std::to_string(square);
-            EXPECT_EQ(10 * joined_size(groups[kind], square) - 9, placed.score - p.score) << where;
+            EXPECT_EQ(group_score(joined_size(groups[kind], square)), placed.score - p.score)
+                << where;
             std::array<LiveGroups, 4> next;
             Packed stepped{};
             const std::int32_t size = join_square(groups[kind], square, empty, next[kind]);
             place_on(p, d, piece, square, size, stepped);
-            EXPECT_TRUE(same_position(stepped, placed) && stepped.score == placed.score &&
-                        stepped.moves == placed.moves && stepped.placed == placed.placed)
-                << where;
+            EXPECT_EQ(stepped, placed) << where;
             std::uint32_t before = 0;
             std::uint32_t after = 0;
             for (std::size_t k = 0; k < 4; ++k) {
@@ -104,17 +125,8 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
                     continue;
                 }
                 walk_joins(next[k], one_bit << square, empty, pieces);
-                LiveGroups fresh;
-                find_live_groups(placed.kinds[k], empty, fresh);
-                walk_joins(fresh, all_squares, empty, pieces);
-                EXPECT_TRUE(same_groups(next[k], fresh)) << where << " kind " << k;
-                for (const std::int32_t some : {1, 4, pieces}) {
-                    std::int32_t first = 0;
-                    const std::int32_t part = kind_part(next[k], empty, some, first);
-                    EXPECT_EQ(part, kind_bound(placed.kinds[k], empty, some)) << where;
-                    EXPECT_TRUE(first >= 1 && first <= part && (some > 1 || first == part))
-                        << where;
-                }
+                expect_as_found(next[k], placed.kinds[k], empty, pieces,
+                                where + " kind " + std::to_string(k));
             }
             shut += after < before ? 1 : 0;
             groups = next;

@@ -24,6 +24,8 @@ struct Packed {
     float rank;  // what the beam orders by; set by the search
     std::uint8_t cursor;
     std::uint8_t placed;
+
+    friend bool operator==(const Packed&, const Packed&) = default;
 };
 
 inline Bits occupied(const Packed& p) {

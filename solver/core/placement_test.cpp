@@ -35,8 +35,7 @@ std::size_t compare_steps(const GameState& s, const Packed& p, std::size_t depth
             continue;
         }
         const Packed whole = after_placement(p, d, r.state);
-        if (!same_position(next, whole) || next.score != whole.score || next.moves != whole.moves ||
-            next.placed != whole.placed) {
+        if (next != whole) {
             ++failures;
         } else if (depth > 1) {
             failures += compare_steps(r.state, next, depth - 1);

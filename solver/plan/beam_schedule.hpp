@@ -10,13 +10,13 @@
 namespace vantu::solve {
 
 // Beams grow fourfold from the first width to the last; the last is what memory allows
-// (about 100 bytes a state, four children each) beside other work on the machine. Beams
-// narrower than the first never reached 1099 and only cost time.
+// (about 100 bytes a state, four children each) beside other work on the machine. The first
+// is the narrowest that finds the best game.
 inline constexpr std::size_t first_width = 40'000;
 inline constexpr std::size_t last_width = 2'560'000;
 
 // A growing beam: scores first, ties broken towards the higher ceiling; no merging, which
-// finds few repeats among the best states and costs a third of the speed.
+// finds few repeats among the best states and slows the beam.
 inline SearchOptions growing_beam(std::size_t width, unsigned threads) {
     return {.width = width, .ranking = Ranking::Ceiling, .weight = 0.05f, .threads = threads};
 }

@@ -54,11 +54,12 @@ Clock::time_point position_deadline(Clock::time_point now, Clock::time_point end
     return now + (end - now) / static_cast<Clock::rep>(std::max<std::size_t>(1, left));
 }
 
-Review review(const GameState& start, const std::vector<Direction>& moves, const SolvePlan& plan,
-              const Control& control) {
-    // The positions before each move and after the last.
+namespace {
+
+// The positions before each move and after the last, and each move's figures from them.
+std::vector<GameState> play_moves(const GameState& start, const std::vector<Direction>& moves,
+                                  Review& out) {
     std::vector<GameState> positions{start};
-    Review out;
     for (const Direction d : moves) {
         const GameState& now = positions.back();
         MoveResult r = make_move(d, now);
@@ -70,9 +71,16 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
         positions.push_back(std::move(r.state));
     }
     out.score = positions.back().score;
+    return positions;
+}
 
-    // One search per distinct position, the last first; a move that placed nothing shares the
-    // search of the position after it. The played line from each position goes with it.
+// One search per distinct position, the last first; a move that placed nothing shares the
+// search of the position after it. The played line from each position goes with it. One table
+// for every proof of the review: each position's proof learns ceilings of the positions that
+// the one before it meets again a move later.
+std::vector<Reach> search_positions(const std::vector<GameState>& positions,
+                                    const std::vector<Direction>& moves, const SolvePlan& plan,
+                                    const Control& control, Review& out) {
     const std::size_t n = moves.size();
     std::vector<Reach> reach(n + 1);
     std::size_t searches = 1;
@@ -80,14 +88,11 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
         searches += m.placed ? 1 : 0;
     }
     out.positions = searches;
-    bool short_of_memory = false;
-    // One table for every proof of the review: each position's proof learns ceilings of the
-    // positions that the one before it meets again a move later.
     std::unique_ptr<ProofTable> own;
     ProofTable* table = plan.table;
     if (table == nullptr && plan.search) {
         try {
-            own = std::make_unique<ProofTable>(table_size_for(start));
+            own = std::make_unique<ProofTable>(table_size_for(positions.front()));
             table = own.get();
         } catch (const std::bad_alloc&) {
             // No room for it: each proof tries a table of its own, and says when that fails.
@@ -100,9 +105,7 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
         }
         SolvePlan here = plan;
         here.table = table;
-        if (short_of_memory) {
-            here.search = false;
-        }
+        here.search = plan.search && !out.out_of_memory;
         if (i < n) {
             here.known = {moves[i]};
             const std::vector<Direction> rest = moves_of(reach[i + 1].game);
@@ -113,13 +116,17 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
         --searches;
         control.publish_position(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(n));
         reach[i] = best_reachable(positions[i], here, part);
-        short_of_memory = short_of_memory || reach[i].out_of_memory;
+        out.out_of_memory = out.out_of_memory || reach[i].out_of_memory;
     }
-    out.out_of_memory = short_of_memory;
+    return reach;
+}
 
-    // The neighbours' figures: the played move and the best game after it is a game from before
-    // it; a best game before it that starts with the played move goes on from after it; and no
-    // game after it beats the best before it.
+// The neighbours' figures: the played move and the best game after it is a game from before
+// it; a best game before it that starts with the played move goes on from after it; and no
+// game after it beats the best before it.
+void hold_neighbours(const std::vector<Direction>& moves, const Review& out,
+                     std::vector<Reach>& reach) {
+    const std::size_t n = moves.size();
     for (std::size_t i = n; i-- > 0;) {
         if (!out.moves[i].placed) {
             reach[i] = reach[i + 1];
@@ -139,7 +146,11 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
             reach[i + 1].game = without_first(reach[i].game);
         }
     }
+}
 
+// Each move's figures from the positions before and after it.
+void fill_moves(const std::vector<Reach>& reach, Review& out) {
+    const std::size_t n = out.moves.size();
     for (std::size_t i = 0; i < n; ++i) {
         MoveReview& m = out.moves[i];
         m.before = reach[i];
@@ -158,6 +169,17 @@ Review review(const GameState& start, const std::vector<Direction>& moves, const
     for (std::size_t i = 0; i < n; ++i) {
         out.proven += out.moves[i].placed && reach[i].proven() ? 1u : 0u;
     }
+}
+
+}  // namespace
+
+Review review(const GameState& start, const std::vector<Direction>& moves, const SolvePlan& plan,
+              const Control& control) {
+    Review out;
+    const std::vector<GameState> positions = play_moves(start, moves, out);
+    std::vector<Reach> reach = search_positions(positions, moves, plan, control, out);
+    hold_neighbours(moves, out, reach);
+    fill_moves(reach, out);
     return out;
 }
 

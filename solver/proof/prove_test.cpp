@@ -16,7 +16,6 @@
 #include "game/rules.hpp"
 #include "solver/core/replay.hpp"
 #include "solver/proof/rules.hpp"
-#include "solver/search/beam.hpp"
 #include "solver/testkit/oracle.hpp"
 #include "solver/testkit/random_games.hpp"
 
@@ -104,7 +103,7 @@ TEST(Proof, AgreesWithThePlainWalkOnLongerQueues) {
         SCOPED_TRACE("first " + std::to_string(pieces) + " pieces");
         const GameState start = shortened(pieces);
         // Just below a good game's score, which a narrow beam finds.
-        const std::int32_t target = search(start, {.width = 2000, .threads = 4}, {}).best.score - 1;
+        const std::int32_t target = oracle::good_score(start) - 1;
         const Proof slow = prove_at_most(start, target, 4, {}, nullptr, plain_walk);
         ASSERT_TRUE(slow.done);
         const Proof fast = prove_at_most(start, target, 4, {});
@@ -125,7 +124,7 @@ TEST(Proof, WalksEveryStateOnceOnAnyNumberOfThreads) {
     const Rules fixed = Rules{}.without(Rule::position_table).without(Rule::raised_target);
     for (const std::size_t pieces : {16u, 26u}) {
         const GameState start = shortened(pieces);
-        const std::int32_t target = search(start, {.width = 2000, .threads = 4}, {}).best.score - 1;
+        const std::int32_t target = oracle::good_score(start) - 1;
         const Proof alone = prove_at_most(start, target, 1, {}, nullptr, fixed);
         ASSERT_TRUE(alone.done);
         for (const unsigned threads : {2u, 8u}) {

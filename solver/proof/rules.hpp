@@ -44,7 +44,7 @@ inline constexpr std::array<RuleRow, 11> proof_rules{{
      "solver/proof/prove_test.cpp: Proof.WalksEveryStateOnceOnAnyNumberOfThreads"},
     {Rule::raised_target, "once a game beats the target, only better games are followed",
      "solver/proof/walker.cpp",
-     "solver/proof/prove_test.cpp: Proof.AgreesWithTheExhaustiveOptimumOnShortQueues"},
+     "solver/proof/prove_test.cpp: Proof.AgreesWithTheExhaustiveOptimumInsideWholeGames"},
     {Rule::next_piece_squares, "the next piece earns at most its best landing",
      "solver/ceiling/next_piece.hpp",
      "solver/proof/rules_test.cpp: Rules.EachHoldsAtTheExactBestOfCrowdedBoards"},

@@ -184,6 +184,52 @@ void keep_best(std::vector<std::vector<Packed>>& parts, std::size_t width, bool&
     }
 }
 
+// Expands the layer on every thread, each its share of it: the children go to the shares, the
+// best child to `result` (and whether a share was stopped); returns the highest ceiling of the
+// children, when `ceilings` asks for them.
+std::int32_t expand_layer(const std::vector<Packed>& layer, const GameState& start,
+                          std::size_t depth, const SearchOptions& o, bool ceilings,
+                          const Control& control, std::vector<Share>& shares,
+                          SearchResult& result) {
+    for (Share& share : shares) {
+        share.children.clear();
+        share.top_ceiling = INT32_MIN;
+        share.best_score = INT32_MIN;
+        share.best_index = 0;
+    }
+    const auto threads = static_cast<unsigned>(shares.size());
+    const std::size_t chunk = (layer.size() + threads - 1) / threads;
+    run_threads(threads, [&](unsigned t) {
+        const std::size_t from = std::min(layer.size(), t * chunk);
+        const std::size_t to = std::min(layer.size(), from + chunk);
+        expand(layer, from, to, start, depth, o, ceilings, control, shares[t]);
+    });
+    std::int32_t top_ceiling = INT32_MIN;
+    for (const Share& s : shares) {
+        if (s.stopped) {
+            result.stopped = true;
+        }
+        top_ceiling = std::max(top_ceiling, s.top_ceiling);
+        if (s.best_score > result.best.score) {
+            result.best = s.children[s.best_index];
+        }
+    }
+    return top_ceiling;
+}
+
+// The children of the shares, one state per board and cursor when merged.
+std::vector<std::vector<Packed>> gather_children(std::vector<Share>& shares, bool merge,
+                                                 unsigned threads) {
+    if (merge) {
+        return merge_shares(shares, threads);
+    }
+    std::vector<std::vector<Packed>> parts;
+    for (Share& s : shares) {
+        parts.push_back(std::move(s.children));
+    }
+    return parts;
+}
+
 }  // namespace
 
 SearchResult search(const GameState& start, const SearchOptions& o, const Control& control) {
@@ -205,40 +251,13 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
     std::vector<Share> shares(threads);
     std::vector<Packed> next;
     for (std::size_t depth = 0; depth < start.queue.size() && !layer.empty(); ++depth) {
-        for (Share& share : shares) {
-            share.children.clear();
-            share.top_ceiling = INT32_MIN;
-            share.best_score = INT32_MIN;
-            share.best_index = 0;
-        }
-        const std::size_t chunk = (layer.size() + threads - 1) / threads;
-        run_threads(threads, [&](unsigned t) {
-            const std::size_t from = std::min(layer.size(), t * chunk);
-            const std::size_t to = std::min(layer.size(), from + chunk);
-            expand(layer, from, to, start, depth, o, whole, control, shares[t]);
-        });
-        std::int32_t top_ceiling = INT32_MIN;
-        for (const Share& s : shares) {
-            if (s.stopped) {
-                result.stopped = true;
-            }
-            top_ceiling = std::max(top_ceiling, s.top_ceiling);
-            if (s.best_score > result.best.score) {
-                result.best = s.children[s.best_index];
-            }
-        }
+        const std::int32_t top_ceiling =
+            expand_layer(layer, start, depth, o, whole, control, shares, result);
         result.states += layer.size();
         if (result.stopped) {
             return result;
         }
-        std::vector<std::vector<Packed>> parts;
-        if (o.merge) {
-            parts = merge_shares(shares, threads);
-        } else {
-            for (Share& s : shares) {
-                parts.push_back(std::move(s.children));
-            }
-        }
+        std::vector<std::vector<Packed>> parts = gather_children(shares, o.merge, threads);
         if (whole) {
             const std::int32_t layer_bound = std::max(top_ceiling, result.best.score);
             result.bound = std::min(result.bound, layer_bound);

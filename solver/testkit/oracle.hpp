@@ -13,6 +13,7 @@
 #include "solver/ceiling/future.hpp"
 #include "solver/core/packed.hpp"
 #include "solver/core/placement.hpp"
+#include "solver/search/beam.hpp"
 
 namespace vantu::solve::oracle {
 
@@ -99,6 +100,12 @@ inline std::int32_t packed_best(const Packed& p, std::span<const Cell> queue) {
         }
     }
     return best;
+}
+
+// The score of a good game from `start`, too long a queue for the exhaustive search: what a
+// narrow merged beam finds.
+inline std::int32_t good_score(const GameState& start) {
+    return search(start, {.width = 2000, .merge = true, .threads = 4}, {}).best.score;
 }
 
 }  // namespace vantu::solve::oracle
