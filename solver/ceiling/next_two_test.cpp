@@ -1,4 +1,4 @@
-// The next two pieces' joint cap against placing them move by move with the packed step, on
+// The next two pieces' joint cap against placing them move by move with the packed placement, on
 // random boards, for every pair of kinds, and with a piece placed since the groups were found.
 #include "solver/ceiling/next_two.hpp"
 

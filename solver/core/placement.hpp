@@ -11,7 +11,7 @@
 
 namespace vantu::solve {
 
-namespace step_detail {
+namespace placement_detail {
 
 // The squares on the line from each square towards each direction, nearest first in bit order
 // for Right and Down (higher squares), last for Left and Up (lower squares).
@@ -49,19 +49,20 @@ inline std::int32_t highest_square(Bits b) {
                      : 63 - std::countl_zero(static_cast<std::uint64_t>(b));
 }
 
-}  // namespace step_detail
+}  // namespace placement_detail
 
 // The square a piece sent from `cursor` towards `d` settles on over the squares `taken`, or -1
 // when the walk leaves the board first: the nearest empty square on the line from the cursor,
 // since the piece passes over occupied squares and stops on the first free one. Inline: the
 // proof asks five times at every placement.
 inline std::int32_t landing_square(Bits taken, std::uint8_t cursor, Direction d) {
-    const Bits free = step_detail::lines.from[cursor][static_cast<std::size_t>(d)] & ~taken;
+    const Bits free = placement_detail::lines.from[cursor][static_cast<std::size_t>(d)] & ~taken;
     if (free == 0) {
         return -1;
     }
     const bool towards_higher = d == Direction::Right || d == Direction::Down;
-    return towards_higher ? step_detail::lowest_square(free) : step_detail::highest_square(free);
+    return towards_higher ? placement_detail::lowest_square(free)
+                          : placement_detail::highest_square(free);
 }
 
 // Squares of `mine` connected to `square` through squares of `mine`, `square` included.

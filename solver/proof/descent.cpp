@@ -20,7 +20,7 @@ std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previ
                          double previous_cost, std::int32_t best, double left) {
     constexpr std::int32_t stride = 10;
     if (previous <= last || previous_cost < 1) {
-        return last - 5 * stride;  // too quick to measure the growth: big steps
+        return last - 5 * stride;  // too quick to measure the growth: long strides
     }
     if (last_cost <= previous_cost) {
         return last - stride;
@@ -30,8 +30,9 @@ std::int32_t next_target(std::int32_t last, double last_cost, std::int32_t previ
         return best;
     }
     const double points = std::log(left / 2 / last_cost) / per_point;
-    const std::int32_t steps = points > 1e6 ? 100'000 : static_cast<std::int32_t>(points / stride);
-    return last - stride * std::max(1, steps);
+    const std::int32_t strides =
+        points > 1e6 ? 100'000 : static_cast<std::int32_t>(points / stride);
+    return last - stride * std::max(1, strides);
 }
 
 }  // namespace

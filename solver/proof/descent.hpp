@@ -14,7 +14,7 @@
 namespace vantu::solve {
 
 // Proves lower and lower targets, from ten below `from` down to `best` (a score some game
-// reaches), fifty points at a time while a step is cheap beside the time left and ten after.
+// reaches), fifty points at a time while a proof is cheap beside the time left and ten after.
 // Stops when a proof runs out of time (it proves nothing), when one ends after `until`, or
 // when the bound is the optimum: a proof at `best` done, or one that found a game above its
 // target. The proofs share `table` (or one of the descent's own).

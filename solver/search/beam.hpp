@@ -18,7 +18,7 @@ namespace vantu::solve {
 enum class Ranking { Score, Ceiling };
 
 struct SearchOptions {
-    std::size_t width = 0;  // states kept at each step; 0 keeps every one
+    std::size_t width = 0;  // states kept in each layer; 0 keeps every one
     bool merge = false;     // one state per board and cursor, the one with the best score
     Ranking ranking = Ranking::Score;
     float weight = 0;  // points per point of the loose ceiling, when ranked by it

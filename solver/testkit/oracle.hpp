@@ -37,8 +37,8 @@ inline std::int32_t exhaustive_best(const GameState& s) {
 }
 
 // Every game, move by move, with nothing but make_move. On the way it checks at every state
-// that the ceiling is at least what the state's best game earns, and that the packed step after
-// a placement agrees with packing the new state whole.
+// that the ceiling is at least what the state's best game earns, and that the packed placement
+// after a placement agrees with packing the new state whole.
 struct CheckedExhaustive {
     std::size_t states = 0;
     std::size_t ceiling_failures = 0;
