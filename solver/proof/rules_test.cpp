@@ -1,6 +1,6 @@
 // The registry of the proof's rules, and proofs that need each rule at its limit: boards drawn
 // by hand, and crowded random boards with a few pieces left, each proof at the exact best and
-// one below it held against every way of placing the pieces.
+// below it held against every way of placing the pieces.
 #include "solver/proof/rules.hpp"
 
 #include <gtest/gtest.h>
@@ -71,11 +71,13 @@ GameState drawn_position(std::initializer_list<const char*> rows, std::vector<Ce
     return s;
 }
 
-// The proofs from `start` at its exhaustive best and one below it, with every rule and with each
-// rule but one: one below, the walk must reach the best game; at the best, it proves it.
+// The proofs from `start`, with every rule, at its exhaustive best, one below it and twenty
+// below: below the best, the walk must reach the best game (a state dropped a point too soon
+// loses it, and so does a target raised too far once a game beats it); at the best, it proves
+// it.
 void expect_proofs_exact(const GameState& start, std::int32_t best, ProofTable* table,
                          const std::string& where) {
-    for (const std::int32_t target : {best - 1, best}) {
+    for (const std::int32_t target : {best - 20, best - 1, best}) {
         const Proof p = prove_at_most(start, target, 1, {}, table);
         ASSERT_TRUE(p.done) << where;
         ASSERT_EQ(p.bound, best) << where << ", target " << target;
