@@ -268,8 +268,8 @@ Child ChildStep::make(Direction d) {
     }
     // The next piece's squares cost less than a part. When it is of another kind, its kind's
     // sum and first term are still the parent's, and with the part of the kind placed held as
-    // above they drop many children before that part is worked out. (The groups are
-    // the parent's: one that the landing shut in has no empty square beside it, so no landing
+    // above they drop many children before that part is worked out. (The groups are the
+    // parent's: one that the landing shut in has no empty square beside it, so no landing
     // square joins it.)
     const bool next_first = capping_ && next_ != kind_ && held_ < INT32_MAX;
     if (next_first) {
