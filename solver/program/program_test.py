@@ -3,6 +3,7 @@
 --review cross-checked by the program itself, interrupts, a full disk and too little memory."""
 
 import json
+import os
 import resource
 import signal
 import subprocess
@@ -43,6 +44,16 @@ def catches_sigint(pid):
     except OSError:
         pass
     return False
+
+
+def processor_seconds(pid):
+    """The processor time the process has taken so far (from /proc), 0 when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def keys_of(text):
@@ -256,6 +267,23 @@ class Failures(unittest.TestCase):
                         self.assertEqual(len(keys), 39)
                         score = int(out.split("best score ")[1].split()[0])
                         self.assertEqual(run_json("--check", keys)["score"], score)
+
+    def test_ctrl_c_while_the_moves_are_read_is_status_130_with_a_whole_game(self):
+        # Two million moves that place nothing take the program a while to read and replay:
+        # a Ctrl-C once it has run for a few hundredths of a second of processor time comes
+        # while it reads them, and it still ends with the game in hand.
+        idle = ["L" * 100_000] * 20
+        solver = subprocess.Popen([PROGRAM, "-j", "2", "--from", *idle], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 60
+        while (solver.poll() is None and processor_seconds(solver.pid) < 0.02
+               and time.monotonic() < deadline):
+            time.sleep(0.001)
+        solver.send_signal(signal.SIGINT)
+        out, err = solver.communicate(timeout=120)
+        self.assertEqual(solver.returncode, 130, err[-500:])
+        self.assertIn("after 2000000 moves: score 0, 39 pieces to place", out)
+        self.assertEqual(len(keys_of(out)), 2_000_000 + 39)
 
     def test_running_out_of_memory_prints_the_game_in_hand_and_is_status_1(self):
         if SANITIZED:
