@@ -28,17 +28,18 @@ class ChildStep {
     Child make(Direction d);
 
   private:
-    bool place(Direction d);
-    bool settle();
-    void by_parent_less_earned();
-    bool by_parent_later_terms();
-    bool by_next_piece(const LiveGroups& groups);
+    // The steps are inlined into make, as one function: the proof makes every child with them.
+    [[gnu::always_inline]] bool place(Direction d);
+    [[gnu::always_inline]] bool settle();
+    [[gnu::always_inline]] void by_parent_less_earned();
+    [[gnu::always_inline]] bool by_parent_later_terms();
+    [[gnu::always_inline]] bool by_next_piece(const LiveGroups& groups);
     bool by_next_two_pieces();
-    bool work_out(std::size_t k, std::int32_t before);
-    bool by_kinds_beside();
+    [[gnu::always_inline]] bool work_out(std::size_t k, std::int32_t before);
+    [[gnu::always_inline]] bool by_kinds_beside();
     bool by_table();
     void keep_groups();
-    void cap_next_kind();
+    [[gnu::always_inline]] void cap_next_kind();
 
     const ChildContext& c_;
     const std::int32_t level_;
@@ -61,7 +62,7 @@ class ChildStep {
 };
 
 // The placement, and the child's figures its parent's to begin with.
-bool ChildStep::place(Direction d) {
+inline bool ChildStep::place(Direction d) {
     at_ = parent_.packed.placed;
     const Bits taken = occupied(parent_.packed);
     square_ = landing_square(taken, parent_.packed.cursor, d);
@@ -87,13 +88,13 @@ bool ChildStep::place(Direction d) {
     return true;
 }
 
-bool ChildStep::settle() {
+inline bool ChildStep::settle() {
     child_.cap = sum_of(child_.parts);
     return child_.ceiling() <= level_;
 }
 
 // The next piece's caps on its kind's sum, put back after the sum is worked out again.
-void ChildStep::cap_next_kind() {
+inline void ChildStep::cap_next_kind() {
     cap_first(child_, next_, next_earns_);
     cap_after_alone(child_, next_, alone_upto_);
 }
@@ -104,7 +105,7 @@ void ChildStep::cap_next_kind() {
 // Why it holds. The parent's part of the kind placed held for every game from the parent; the
 // games through the child are some of them, and this piece earned `earned` of it, so the rest of
 // those games' pieces of the kind earn at most the part less `earned`.
-void ChildStep::by_parent_less_earned() {
+inline void ChildStep::by_parent_less_earned() {
     if (c_.rules.on(Rule::parent_less_earned)) {
         held_ = parent_.parts[kind_] - earned_;
     }
@@ -118,7 +119,7 @@ void ChildStep::by_parent_less_earned() {
 // sum, the parent's sum less its first term, is a ceiling on what the kind placed still earns.
 // When this piece landed alone, the later terms are capped further as a lone next piece's are
 // (lone_landing.hpp), from the one square it took.
-bool ChildStep::by_parent_later_terms() {
+inline bool ChildStep::by_parent_later_terms() {
     if (!c_.rules.on(Rule::parent_later_terms)) {
         return false;
     }
@@ -141,7 +142,7 @@ bool ChildStep::by_parent_later_terms() {
 // later pieces less" (next_piece.hpp, lone_landing.hpp). A lone landing's walk costs more than
 // the caps before it, and is taken only when they keep the child: a dropped child's ceiling
 // need only be at most the level.
-bool ChildStep::by_next_piece(const LiveGroups& groups) {
+inline bool ChildStep::by_next_piece(const LiveGroups& groups) {
     Bits landings = 0;
     next_earns_ = most_next_earns(child_.packed, next_, groups, landings);
     cap_next_kind();
@@ -197,7 +198,7 @@ bool ChildStep::by_next_two_pieces() {
 
 // Works out the part of kind k again from its joins, walked again where the landing may have
 // changed them, and whether that drops the child; `before` is still a ceiling (the parent's).
-bool ChildStep::work_out(std::size_t k, std::int32_t before) {
+inline bool ChildStep::work_out(std::size_t k, std::int32_t before) {
     LiveGroups& groups = child_.groups[k];
     walk_joins(groups, filled_, empty_, child_.counts[k]);
     walked_ |= 1u << k;
@@ -225,7 +226,7 @@ bool ChildStep::work_out(std::size_t k, std::int32_t before) {
 // The parts of the other kinds with a square beside the landing: a group of theirs may have lost
 // its last empty neighbour. With "the parent's ceiling less what the piece earned", the parent's
 // part of such a kind still holds, since its pieces earned nothing here.
-bool ChildStep::by_kinds_beside() {
+inline bool ChildStep::by_kinds_beside() {
     const Bits around = square_neighbours[static_cast<std::size_t>(square_)];
     for (std::size_t k = 0; k < 4; ++k) {
         if (k == kind_ || (child_.packed.kinds[k] & around) == 0) {

@@ -19,7 +19,7 @@ constexpr std::uint8_t fixed_split_layers = 6;
 
 // Counts a state, and every 4096 tells the watcher and looks whether to stop. Whether the walk
 // is to end.
-bool Walker::count_state() {
+inline bool Walker::count_state() {
     if ((++states_ & 4095) == 0) {
         if (walk_.control.telemetry != nullptr) {
             walk_.control.telemetry->states.fetch_add(4096, std::memory_order_relaxed);
@@ -33,7 +33,8 @@ bool Walker::count_state() {
 
 // The children of `n` that are not dropped go to `open`; returns the most the dropped ones can
 // earn from `n` (nothing when no move places anything: then no game earns more).
-std::int32_t Walker::open_children(const Node& n, std::array<Node, 4>& open, std::size_t& opened) {
+inline std::int32_t Walker::open_children(const Node& n, std::array<Node, 4>& open,
+                                          std::size_t& opened) {
     std::int32_t most = 0;
     opened = 0;
     for (const Direction d : all_directions) {
@@ -61,7 +62,7 @@ std::int32_t Walker::open_children(const Node& n, std::array<Node, 4>& open, std
 // thread. What it earns reaches the state it came from through the state's join, which takes
 // the highest report of all its children and learns only once the last has come; and a state
 // whose children went to the pool without a join answers with its own ceiling, which holds.
-void Walker::share(std::size_t depth, const Node& n, std::size_t opened) {
+inline void Walker::share(std::size_t depth, const Node& n, std::size_t opened) {
     if (!walk_.context.rules.on(Rule::shared_walk)) {
         // The fixed first split: every child but the first of the first layers.
         if (opened > 1 && n.packed.placed - walk_.context.first_placed < fixed_split_layers) {

@@ -101,9 +101,10 @@ class alignas(64) Walker {
 
     void run_task(const Task& task);
     std::int32_t visit(const Node& n, std::int32_t earned);
-    bool count_state();
-    std::int32_t open_children(const Node& n, std::array<Node, 4>& open, std::size_t& opened);
-    void share(std::size_t depth, const Node& n, std::size_t opened);
+    [[gnu::always_inline]] bool count_state();
+    [[gnu::always_inline]] std::int32_t open_children(const Node& n, std::array<Node, 4>& open,
+                                                      std::size_t& opened);
+    [[gnu::always_inline]] void share(std::size_t depth, const Node& n, std::size_t opened);
     std::int32_t finish(const Node& n, const Frame& frame, std::size_t opened, std::int32_t most,
                         std::uint64_t before);
     void note_best(const Packed& p);
