@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+// The landed solver kept its proof in one flat folder.
+#if __has_include("solver/proof/prove.hpp")
+#include "solver/proof/prove.hpp"
+#else
 #include "solver/bound.hpp"
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 3) {

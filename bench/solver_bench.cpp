@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "game/rules.hpp"
-#include "solver/bound.hpp"
-#include "solver/plan.hpp"
-#include "solver/search.hpp"
-#include "solver/solve.hpp"
-#include "solver/step.hpp"
+#include "solver/core/placement.hpp"
+#include "solver/plan/beam_schedule.hpp"
+#include "solver/plan/solve.hpp"
+#include "solver/proof/prove.hpp"
+#include "solver/proof/rules.hpp"
+#include "solver/search/beam.hpp"
 
 namespace {
 
@@ -80,21 +81,21 @@ struct ProofRow {
 };
 
 void print_proof(const ProofRow& r) {
-    std::printf("| %-58s | %14llu | %9.2f | %6d |\n", r.name.c_str(),
+    std::printf("| %-72s | %14llu | %9.2f | %6d |\n", r.name.c_str(),
                 static_cast<unsigned long long>(r.states), r.seconds, r.done ? r.bound : 0);
 }
 
 void proof_header(const std::string& title) {
-    std::printf("\n%s\n\n| %-58s | %14s | %9s | %6s |\n", title.c_str(), "proof", "states",
+    std::printf("\n%s\n\n| %-72s | %14s | %9s | %6s |\n", title.c_str(), "proof", "states",
                 "seconds", "bound");
-    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(16, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|\n", std::string(74, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(11, '-').c_str(), std::string(8, '-').c_str());
 }
 
 ProofRow new_proof(const std::string& name, std::int32_t at_most, unsigned threads,
-                   const ProofParts& parts = {}) {
+                   const Rules& rules = {}) {
     const auto t0 = Clock::now();
-    const Proof p = prove_at_most(initial_state(), at_most, threads, {}, nullptr, parts);
+    const Proof p = prove_at_most(initial_state(), at_most, threads, {}, nullptr, rules);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     return {name, s, p.states, p.bound, p.done};
 }
@@ -110,7 +111,7 @@ ProofRow side_by_side(std::int32_t at_most, unsigned threads) {
     for (std::thread& r : running) {
         r.join();
     }
-    ProofRow out{"every part, " + std::to_string(threads) + " one-thread proofs at once (mean)"};
+    ProofRow out{"every rule, " + std::to_string(threads) + " one-thread proofs at once (mean)"};
     out.done = true;
     for (const ProofRow& r : rows) {
         out.seconds += r.seconds / threads;
@@ -217,29 +218,24 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
         print_proof(new_proof("this proof", whole_target, threads));
     }
 
-    // Each part on its own: off in turn, and the plain walk with none of them.
+    // Each rule of the registry off in turn, and the plain walk with none of them.
     constexpr std::int32_t at = 1250;
-    proof_header("What each part gives, proof that no game scores over 1250" + j + ":");
+    proof_header("What each rule gives, proof that no game scores over 1250" + j + ":");
     if (!landed.empty()) {
         print_proof(landed_proof(landed, at, threads));
     }
-    print_proof(new_proof("every part", at, threads));
-    print_proof(new_proof("without the table of positions", at, threads, {.table = false}));
-    print_proof(new_proof("without the tightening by the parent", at, threads, {.tighten = false}));
-    print_proof(new_proof("without sharing (first layers split)", at, threads, {.share = false}));
-    print_proof(new_proof("without raising the target", at, threads, {.raise = false}));
-    print_proof(new_proof("without the next piece's squares", at, threads, {.next = false}));
-    print_proof(new_proof("without the parent's later terms", at, threads, {.rest = false}));
-    print_proof(new_proof("without the pieces groups apart take", at, threads, {.apart = false}));
-    print_proof(new_proof("without the pieces clusters take", at, threads, {.clusters = false}));
-    print_proof(new_proof("without the next piece's lone landings", at, threads, {.alone = false}));
-    print_proof(new_proof("without the next two pieces together", at, threads, {.pair = false}));
-    print_proof(new_proof("none (the landed walk on the packed step)", at, threads, plain_walk));
+    print_proof(new_proof("every rule", at, threads));
+    for (const RuleRow& row : proof_rules) {
+        print_proof(
+            new_proof("without " + std::string(row.name), at, threads, Rules{}.without(row.rule)));
+    }
+    print_proof(new_proof("none: the plain walk (the landed walk on the packed placement)", at,
+                          threads, plain_walk));
 
     constexpr std::int32_t quick = 1350;
     proof_header("Threads, proof that no game scores over 1350:");
-    const ProofRow one = new_proof("every part, one thread", quick, 1);
-    const ProofRow many = new_proof("every part" + j, quick, threads);
+    const ProofRow one = new_proof("every rule, one thread", quick, 1);
+    const ProofRow many = new_proof("every rule" + j, quick, threads);
     // What the processors give: as many one-thread proofs at once, each on its own, as the
     // threads above share one (caches, memory and clock shared, other users beside them).
     const ProofRow apart = side_by_side(quick, threads);
@@ -252,6 +248,39 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
         threads, one.seconds / many.seconds, threads, apart.seconds / one.seconds,
         threads * one.seconds / apart.seconds);
     step_rates();
+}
+
+// The beams: vantu-solve's until it holds the target's score, beside the plain beam of width
+// one million, and what each of the beam's parts gives at a few widths.
+void beam_rows(unsigned threads) {
+    std::printf("| %-50s | %8s | %10s | %6s | %6s |\n", "search", "seconds", "Mstates/s", "score",
+                "bound");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(8, '-').c_str(),
+                std::string(8, '-').c_str());
+
+    // What vantu-solve runs, stopped as soon as it holds a game of the target's score.
+    const Row growing = until_target(threads);
+    const Row plain = timed("plain beam, width 1 000 000, by score",
+                            {.width = 1'000'000, .merge = false, .threads = threads});
+    print(growing);
+    print(plain);
+    std::printf("\ntime to %d: %.1fx faster than the plain beam of width 1 000 000\n\n", target,
+                plain.seconds / growing.seconds);
+
+    // What each part contributes, at one width.
+    constexpr std::size_t w = 100'000;
+    const std::string at = ", width 100 000";
+    print(timed("by score" + at, {.width = w, .merge = false, .threads = threads}));
+    print(timed("by score, merged" + at, {.width = w, .merge = true, .threads = threads}));
+    print(timed("by score, one thread" + at, {.width = w, .merge = false, .threads = 1}));
+    print(timed("ties to the higher ceiling" + at, growing_beam(w, threads)));
+    for (const std::size_t narrow : {10'000u, 20'000u, 40'000u}) {
+        print(timed("ties to the higher ceiling, width " + std::to_string(narrow),
+                    growing_beam(narrow, threads)));
+        print(timed("by score, width " + std::to_string(narrow),
+                    {.width = narrow, .merge = false, .threads = threads}));
+    }
 }
 
 }  // namespace
@@ -292,39 +321,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("threads: %u\n\n", threads);
-    std::printf("| %-50s | %8s | %10s | %6s | %6s |\n", "search", "seconds", "Mstates/s", "score",
-                "bound");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(12, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(8, '-').c_str());
-
-    // What vantu-solve runs, stopped as soon as it holds a game of the target's score.
-    const Row growing = until_target(threads);
-    const Row plain = timed("plain beam, width 1 000 000, by score",
-                            {.width = 1'000'000, .merge = false, .threads = threads});
-    print(growing);
-    print(plain);
-    std::printf("\ntime to %d: %.1fx faster than the plain beam of width 1 000 000\n\n", target,
-                plain.seconds / growing.seconds);
-
-    // What each part contributes, at one width.
-    constexpr std::size_t w = 100'000;
-    const std::string at = ", width 100 000";
-    print(timed("by score" + at, {.width = w, .merge = false, .threads = threads}));
-    print(timed("by score, merged" + at, {.width = w, .merge = true, .threads = threads}));
-    print(timed("by score, one thread" + at, {.width = w, .merge = false, .threads = 1}));
-    print(timed("ties to the higher ceiling" + at, growing_beam(w, threads)));
-    print(timed("by potential" + at, {.width = w,
-                                      .merge = false,
-                                      .ranking = Ranking::Potential,
-                                      .weight = 0.05f,
-                                      .threads = threads}));
-    for (const std::size_t narrow : {10'000u, 20'000u, 40'000u}) {
-        print(timed("ties to the higher ceiling, width " + std::to_string(narrow),
-                    growing_beam(narrow, threads)));
-        print(timed("by score, width " + std::to_string(narrow),
-                    {.width = narrow, .merge = false, .threads = threads}));
-    }
+    beam_rows(threads);
     proofs(threads, landed, whole_target);
     return 0;
 }

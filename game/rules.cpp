@@ -40,7 +40,7 @@ std::optional<Position> landing_square(const GameState& state, Direction d) {
 }
 
 std::int32_t add_score(std::int32_t score, std::size_t group_size) {
-    const std::int64_t gained = 10 * static_cast<std::int64_t>(group_size) - 9;
+    const std::int64_t gained = group_score(static_cast<std::int64_t>(group_size));
     const std::int64_t total = std::int64_t{score} + gained;
     if (total > INT32_MAX || total < INT32_MIN) {
         throw Overflow();

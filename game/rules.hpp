@@ -1,9 +1,18 @@
 // The placement rule: send the next piece from the cursor, settle it, group it, score it.
 #pragma once
 
+#include <concepts>
+
 #include "game/game_state.hpp"
 
 namespace vantu {
+
+// The points a piece earns: ten for each square of the group it then belongs to (its own
+// square among them), less nine, so a piece alone earns 1. The solver scores with this too.
+template <std::integral Size>
+constexpr Size group_score(Size group_size) {
+    return 10 * group_size - 9;
+}
 
 struct MoveResult {
     GameState state;

@@ -1,0 +1,42 @@
+// Placing a piece on packed states with bit operations only.
+#include "solver/core/placement.hpp"
+
+#include "game/rules.hpp"
+
+namespace vantu::solve {
+
+Bits group_of(Bits mine, std::int32_t square) {
+    Bits group = square_bit[static_cast<std::size_t>(square)];
+    for (;;) {
+        const Bits grown = (group | neighbours(group)) & mine;
+        if (grown == group) {
+            return group;
+        }
+        group = grown;
+    }
+}
+
+void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square,
+              std::int32_t group_size, Packed& after) {
+    const auto kind = static_cast<std::size_t>(piece) & 3;
+    after = before;
+    after.kinds[kind] |= square_bit[static_cast<std::size_t>(square)];
+    after.cursor = static_cast<std::uint8_t>(square);
+    after.moves |= Bits{static_cast<std::uint8_t>(d)} << (2 * before.placed);
+    after.placed = static_cast<std::uint8_t>(before.placed + 1);
+    after.score = before.score + group_score(group_size);
+}
+
+bool place(const Packed& before, Direction d, Cell piece, Packed& after) {
+    const std::int32_t square = landing_square(occupied(before), before.cursor, d);
+    if (square < 0) {
+        return false;
+    }
+    const auto kind = static_cast<std::size_t>(piece) & 3;
+    const Bits group =
+        group_of(before.kinds[kind] | square_bit[static_cast<std::size_t>(square)], square);
+    place_on(before, d, piece, square, popcount(group), after);
+    return true;
+}
+
+}  // namespace vantu::solve

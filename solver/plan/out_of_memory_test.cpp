@@ -1,0 +1,148 @@
+// Memory running out in the middle of a search, on whichever thread: the answer is the game in
+// hand, and nothing aborts. This program's operator new fails one allocation on request.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "game/rules.hpp"
+#include "solver/core/replay.hpp"
+#include "solver/plan/review.hpp"
+#include "solver/plan/solve.hpp"
+#include "solver/proof/prove.hpp"
+#include "solver/testkit/best_game.hpp"
+
+namespace {
+
+std::atomic<long> allocations{0};
+// Allocations still to succeed before one fails; below zero, none fails.
+std::atomic<long> countdown{-1};
+// When set, only allocations on other threads than this one count down (and fail).
+std::atomic<std::thread::id> only_off{};
+std::atomic<bool> failed_off{false};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::thread::id off = only_off.load(std::memory_order_relaxed);
+    const bool counted = off == std::thread::id{} || off != std::this_thread::get_id();
+    if (counted && countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
+        if (off != std::thread::id{}) {
+            failed_off.store(true);
+        }
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+// GCC's optimiser sees free() reach memory from operator new and cannot tell that this
+// program's operator new is malloc: the pairing is right, the warning is not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace vantu::solve {
+namespace {
+
+TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
+    // How many allocations the quick game takes: past that, a failure falls in a search.
+    SolvePlan quick;
+    quick.search = false;
+    const long before = allocations.load();
+    const Solution alone = solve(initial_state(), quick, {});
+    const long quick_game = allocations.load() - before;
+    for (const long later : {10L, 5'000L, 400'000L, 3'000'000L}) {
+        SCOPED_TRACE("allocation " + std::to_string(later) + " after the quick game fails");
+        countdown.store(quick_game + later);
+        const Solution s = solve(initial_state(), {.threads = 4}, {});
+        countdown.store(-1);
+        EXPECT_TRUE(s.out_of_memory);
+        EXPECT_GE(s.best.score, alone.best.score);
+        EXPECT_EQ(s.best.placed, 39);
+        EXPECT_EQ(replay(initial_state(), moves_of(s.best)).state.score, s.best.score);
+        EXPECT_GE(s.bound, 1099);
+    }
+}
+
+TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
+    // A position where a proof on four threads hands work over (and gathers it back) a few
+    // hundred times, each time with an allocation or two; the k-th allocation from the proof's
+    // start, on whichever thread, fails. The walk must end (no thread waits for one that is
+    // gone), throw, and leave nothing behind that spoils the next proof.
+    const std::vector<Direction> best = parse_moves(testkit::best_game_keys);
+    const GameState position =
+        replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + 15)).state;
+    const std::vector<Direction> rest(best.begin() + 15, best.end());
+    const auto optimum = std::int32_t{1099};
+    ProofTable table(table_size_for(position));
+    std::size_t failures = 0;
+    for (const long k : {10L, 30L, 100L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of the proof fails");
+        countdown.store(k);
+        try {
+            // Threads that start late may find the walk done: then nothing fails.
+            const Proof p = prove_at_most(position, optimum - 30, 4, {}, &table);
+            EXPECT_EQ(p.bound, optimum);
+        } catch (const std::bad_alloc&) {
+            ++failures;
+        }
+        countdown.store(-1);
+        const Proof after = prove_at_most(position, optimum - 30, 4, {}, &table);
+        EXPECT_TRUE(after.done);
+        EXPECT_EQ(after.bound, optimum);
+    }
+    EXPECT_GE(failures, 1u);
+
+    // The same in a solve, failing only on the threads it starts (the quick game runs on the
+    // caller's): the whole game in hand, and proven only when nothing failed.
+    for (const long k : {0L, 3L, 30L, 300L}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " on the solve's threads fails");
+        ProofTable shared(table_size_for(position));
+        only_off.store(std::this_thread::get_id());
+        failed_off.store(false);
+        countdown.store(k);
+        const Solution s = solve(position, {.threads = 4, .known = rest, .table = &shared}, {});
+        countdown.store(-1);
+        only_off.store(std::thread::id{});
+        EXPECT_EQ(s.out_of_memory, failed_off.load());
+        EXPECT_EQ(s.best.placed, rest.size());
+        EXPECT_EQ(replay(position, moves_of(s.best)).state.score, s.best.score);
+        EXPECT_EQ(s.best.score, optimum);
+        EXPECT_GE(s.bound, optimum);
+        EXPECT_EQ(s.proven(), !s.out_of_memory);
+    }
+}
+
+TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
+    const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
+    countdown.store(200'000);
+    const Review r = review(initial_state(), game, {.threads = 3}, {});
+    countdown.store(-1);
+    EXPECT_TRUE(r.out_of_memory);
+    ASSERT_EQ(r.moves.size(), game.size());
+    for (const MoveReview& m : r.moves) {
+        EXPECT_LE(m.before.low, 1099);
+        EXPECT_GE(m.before.high, 1099);  // every move of the best game keeps 1099 in reach
+    }
+}
+
+}  // namespace
+}  // namespace vantu::solve

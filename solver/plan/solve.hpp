@@ -1,0 +1,63 @@
+// The best game from any position: the order of searches that the program, its review of a
+// played game and the benchmark all run.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/game_state.hpp"
+#include "solver/core/packed.hpp"
+#include "solver/proof/table.hpp"
+#include "solver/search/beam.hpp"
+
+namespace vantu::solve {
+
+struct SolvePlan {
+    unsigned threads = 1;
+    // 0: the growing beams, the descent of the bound and the widest beams; otherwise one beam
+    // of this width.
+    std::size_t width = 0;
+    // false: the quick game alone, no search.
+    bool search = true;
+    // Without a deadline the descent of the bound has this long (a proof under way when it ends
+    // still finishes); with one, it has all the time to the deadline.
+    std::chrono::steady_clock::duration descent = std::chrono::seconds(60);
+    // A game from the position known beforehand (a review's played line): the search starts
+    // from it, so that a proof can aim straight at its score.
+    std::vector<Direction> known{};
+    // What earlier proofs of the same game learnt, kept for this one and the next (a review's
+    // positions share one); without it the proofs use a table of their own.
+    ProofTable* table = nullptr;
+};
+
+struct Solution {
+    // A whole game from the position: its moves are those from there on (none when nothing can
+    // be placed), its score the final score.
+    Packed best{};
+    std::int32_t bound = 0;  // proven: no game through the position ends above this
+    std::string found_by;    // "quick game", "beam of width 40000", "depth-first proof"...
+    double found_after = 0;  // seconds into the solve
+    // A search ran out of memory; best and bound are what the searches before it gave.
+    bool out_of_memory = false;
+
+    bool proven() const { return bound == best.score; }
+};
+
+// A quick game is in hand before any search starts (and whatever the control says), so the
+// answer is always a whole game; the searches then improve it and lower the bound until the
+// bound is the best score, the control stops them or the plan ends. Only the quick game can
+// fail (std::bad_alloc); later failures of memory end the searches and are told in the result.
+Solution solve(const GameState& position, const SolvePlan& plan, const Control& control);
+
+// `moves` played from `position` and then on until no move places a piece, each further piece
+// where it earns most at once: a whole game, its moves from `position`. A move that places
+// nothing is left out.
+Packed whole_game(const GameState& position, const std::vector<Direction>& moves);
+
+// The same game written as a GameState's moves, from a starting state: first the given moves.
+std::vector<Direction> joined(const std::vector<Direction>& given, const Packed& rest);
+
+}  // namespace vantu::solve

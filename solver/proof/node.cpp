@@ -1,0 +1,32 @@
+// The proof's start, its parts worked out from scratch.
+#include "solver/proof/node.hpp"
+
+#include <algorithm>
+
+#include "solver/ceiling/next_piece.hpp"
+
+namespace vantu::solve {
+
+Node root_node(const GameState& start, const Rules& rules) {
+    Node n{pack(start), {}, {}, {}, {}, {}, {}, 0, {}};
+    for (const Cell c : start.queue) {
+        ++n.counts[static_cast<std::size_t>(c) & 3];
+    }
+    const Bits empty = ~occupied(n.packed) & all_squares;
+    for (std::size_t k = 0; k < 4; ++k) {
+        find_live_groups(n.packed.kinds[k], empty, n.groups[k]);
+        walk_joins(n.groups[k], all_squares, empty, n.counts[k]);
+        n.sums[k] = kind_part(n.groups[k], empty, n.counts[k], n.firsts[k], part_rules(rules),
+                              INT32_MIN, &n.sizes[k]);
+        n.parts[k] = n.sums[k];
+    }
+    if (rules.on(Rule::next_piece_squares) && !start.queue.empty()) {
+        const auto kind = static_cast<std::size_t>(start.queue.front()) & 3;
+        Bits landings = 0;
+        cap_first(n, kind, most_next_earns(n.packed, kind, n.groups[kind], landings));
+    }
+    n.cap = sum_of(n.parts);
+    return n;
+}
+
+}  // namespace vantu::solve
