@@ -54,29 +54,29 @@ endif()
 # own tests read every picture error in the browser). And the one difference of wording: the
 # browser's C library (musl) calls EIO "I/O error" where the desktop's (glibc) says
 # "Input/output error", and that case spells glibc's text out.
-# The solver's program cases run vantu-solve as a process of its own, which wasm cannot start.
 # One memory case counts on a proof on four threads meeting its failing allocation; under node's
 # workers the proof has each time ended first (0 of 3 tries failed), so it proves nothing there.
 set(vantu_node_skipped
     SurfaceFileTest.*                  # SDL needs a page
     Failure.IoNamesStageFileAndCause   # glibc's wording of strerror(EIO)
-    Program.*                          # no processes
     OutOfMemory.AProofWhoseThreadsFailEndsWithTheGameInHand)  # the proof ends before it fails
 list(JOIN vantu_node_skipped ":" vantu_node_filter)
 
-# vantu_add_test(<name> SOURCES <files...> LIBS <targets...>): as on the desktop, one GoogleTest
-# program, here run whole under node as one CTest entry labelled "node".
+# vantu_add_test(<name> SOURCES <files...> LIBS <targets...> [PREFIX <prefix>]): as on the
+# desktop, one GoogleTest program, here run whole under node as one CTest entry labelled "node",
+# named with the same prefix as the desktop's cases, so that ctest -R selects a room here too.
 function(vantu_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantu_options GTest::gtest GTest::gtest_main)
     # The suites read and write the machine's own folders, as the desktop's do. A system call the
     # browser's C library lacks links as a stub that stops the suite if a case ever calls it.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
         -sERROR_ON_UNDEFINED_SYMBOLS=0)
-    add_test(NAME node_${name}
+    set(test_name "${ARG_PREFIX}node_${name}")
+    add_test(NAME ${test_name}
         COMMAND ${vantu_node} $<TARGET_FILE:${name}> --gtest_filter=-${vantu_node_filter})
-    set_tests_properties(node_${name} PROPERTIES LABELS node TIMEOUT 600)
+    set_tests_properties(${test_name} PROPERTIES LABELS node TIMEOUT 600)
 endfunction()
 
 # vantu_libraries_only(<folder>): a folder's libraries without its suites (the page's build).
