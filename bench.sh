@@ -46,7 +46,7 @@ if [ "$solver" -eq 1 ]; then
         mkdir -p "$landed_src"
         git -C "$repo_root" archive "$landed_commit" | tar -x -C "$landed_src"
     fi
-    run_step "configure the landed proof" cmake -S "$repo_root/bench/landed" \
+    run_step "configure the landed proof" cmake -S "$repo_root/bench/solver/landed" \
         -B "$build/landed-$landed_commit/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DLANDED_SOURCE="$landed_src"
     run_step "build the landed proof" cmake --build "$build/landed-$landed_commit/build" \
@@ -164,4 +164,4 @@ if [ "$classic" -eq 1 ]; then
     run_all classic "$classic_libs"
 fi
 
-python3 "$repo_root/bench/report.py" "$out" "${labels[@]}"
+python3 "$repo_root/bench/kit/report.py" "$out" "${labels[@]}"

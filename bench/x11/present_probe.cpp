@@ -16,8 +16,8 @@
 
 #include "assets/charclass.hpp"
 #include "assets/surfaces.hpp"
-#include "bench/full_board.hpp"
-#include "bench/game_window.hpp"
+#include "bench/kit/full_board.hpp"
+#include "bench/x11/game_window.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
 #include "support/xvfb_server.hpp"
