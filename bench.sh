@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release programs and prints one table: the load path, a frame, the rules, the
-# present under X, start-up, idling and input throughput, each beside its peer, with the goals.
+# present under X, start-up, idling, input throughput and the event wait, each beside its peer,
+# with the goals.
 #
 #   ./bench.sh            on the SDL 1.2 the project installs (sdl12-compat)
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
@@ -71,7 +72,7 @@ cd "$repo_root" || exit
 run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTU_BUILD_TESTS=OFF
 run_step "build $build" cmake --build "$build" --target vantu-game vantu_bench process_probe \
-    present_probe input_probe key_count vantu-game-sdlwait write_sheets
+    present_probe input_probe key_count wait_probe vantu-game-sdlwait write_sheets
 [ -x "$build/bench/vantu_bench" ] || die "Google Benchmark was not found, so nothing was built to run"
 
 out="$build/bench-results"
@@ -142,6 +143,8 @@ run_all() {
             "$build/bench/input_probe" "$label/$name" "$build/app/vantu-game" "$pictures" \
             "$build/bench/libkey_count.so" 20000 250 500 750 1000 1500 2000 3000 4500
     done
+    measure "the event wait probe ($label)" "$probe" "${player[@]}" "${with[@]}" -- \
+        "$build/bench/wait_probe" "$label/player" "$pictures" 40
     measure "the start-up and idle probe of the SDL_WaitEvent build ($label)" "$probe" \
         "${player[@]}" "${with[@]}" -- "$build/bench/process_probe" "$label/sdlwait" \
         "$build/bench/vantu-game-sdlwait" "$pictures" 10 5
