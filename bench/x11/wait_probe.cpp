@@ -6,7 +6,6 @@
 // Starts SDL as the game does (ml_init, ml_makescreen) on a private Xvfb, takes <samples> ticks
 // and keys with each wait in turn (support/wait_timing.hpp) and prints one JSON object.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,18 +14,17 @@
 #include <exception>
 #include <string>
 
-#include "assets/charclass.hpp"
-#include "assets/surfaces.hpp"
+#include "bench/x11/probe_screen.hpp"
 #include "game/game_state.hpp"
 #include "platform/event_wait.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
 #include "support/wait_timing.hpp"
-#include "support/xvfb_server.hpp"
 
 namespace {
 
 using namespace vantu;
+using namespace vantu::bench;
 
 // The clock's period while ticks are timed, and the game's own while the switches are counted.
 constexpr std::uint32_t timed_period_ms = 40;
@@ -51,32 +49,14 @@ int main(int argc, char** argv) {
     }
     const std::string label = argv[1];
     const int samples = std::max(8, std::atoi(argv[3]));
-    if (chdir(argv[2]) != 0) {
-        std::fprintf(stderr, "wait_probe: no folder %s\n", argv[2]);
-        return 1;
-    }
-    vantu::testing::XvfbServer server;
-    if (server.display().empty()) {
-        std::fputs("wait_probe: Xvfb did not start\n", stderr);
-        return 1;
-    }
     // The typist uses Xlib from a second thread.
     if (XInitThreads() == 0) {
         std::fputs("wait_probe: Xlib has no threads\n", stderr);
         return 1;
     }
     try {
-        if (ml_init() == 0) {
-            return 1;
-        }
-        Surface screen = ml_makescreen(640, 480);
-        if (screen == nullptr) {
-            std::fprintf(stderr, "wait_probe: no window: %s\n", ml_error().c_str());
-            return 1;
-        }
-        const CharClass separators = charspec(" \t\n\r\v");
-        const DrawContext context{newsurface_fromppm("vemo.ppm", separators),
-                                  newsurface_fromppm("tiles.ppm", separators), screen, 1};
+        const ProbeScreen probe(argv[2]);
+        const DrawContext& context = probe.context();
         const GameState state = initial_state();
         const auto redraw_frame = [&] { redraw({}, state, context); };
         redraw_frame();
