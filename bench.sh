@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release programs and prints one table: the load path, a frame, the rules, the
-# present under X, start-up, idling and input throughput, each beside its peer, with the goals;
-# then the page's first frame, key-to-frame and sizes beside the desktop's.
+# present under X, start-up, idling, input throughput and the event wait, each beside its peer,
+# with the goals; then the page's first frame, key-to-frame and sizes beside the desktop's.
 #
 #   ./bench.sh            on the SDL 1.2 the project installs (sdl12-compat)
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
@@ -47,7 +47,7 @@ if [ "$solver" -eq 1 ]; then
         mkdir -p "$landed_src"
         git -C "$repo_root" archive "$landed_commit" | tar -x -C "$landed_src"
     fi
-    run_step "configure the landed proof" cmake -S "$repo_root/bench/landed" \
+    run_step "configure the landed proof" cmake -S "$repo_root/bench/solver/landed" \
         -B "$build/landed-$landed_commit/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DLANDED_SOURCE="$landed_src"
     run_step "build the landed proof" cmake --build "$build/landed-$landed_commit/build" \
@@ -72,7 +72,7 @@ cd "$repo_root" || exit
 run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DVANTU_BUILD_TESTS=OFF
 run_step "build $build" cmake --build "$build" --target vantu-game vantu_bench process_probe \
-    present_probe input_probe key_count vantu-game-sdlwait write_sheets turn_probe
+    present_probe input_probe key_count wait_probe vantu-game-sdlwait write_sheets turn_probe
 [ -x "$build/bench/vantu_bench" ] || die "Google Benchmark was not found, so nothing was built to run"
 
 out="$build/bench-results"
@@ -143,6 +143,8 @@ run_all() {
             "$build/bench/input_probe" "$label/$name" "$build/app/vantu-game" "$pictures" \
             "$build/bench/libkey_count.so" 20000 250 500 750 1000 1500 2000 3000 4500
     done
+    measure "the event wait probe ($label)" "$probe" "${player[@]}" "${with[@]}" -- \
+        "$build/bench/wait_probe" "$label/player" "$pictures" 40
     measure "the start-up and idle probe of the SDL_WaitEvent build ($label)" "$probe" \
         "${player[@]}" "${with[@]}" -- "$build/bench/process_probe" "$label/sdlwait" \
         "$build/bench/vantu-game-sdlwait" "$pictures" 10 5
@@ -165,11 +167,11 @@ if [ "$classic" -eq 1 ]; then
     run_all classic "$classic_libs"
 fi
 
-python3 "$repo_root/bench/report.py" "$out" "${labels[@]}"
+python3 "$repo_root/bench/kit/report.py" "$out" "${labels[@]}"
 
 # The page beside the desktop: built by its own preset, measured in headless Chromium.
 ensure_packages "${web_packages[@]}" "${web_test_packages[@]}"
 configure_and_build web
 say "Measuring the page..."
 /usr/bin/python3 "$repo_root/bench/web/page_bench.py" "$repo_root/build/web/page" \
-    "$build/bench/web/turn_probe" "$pictures" "$out/compat-probe.jsonl"
+    "$build/bench/turn_probe" "$pictures" "$out/compat-probe.jsonl"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/checks.hpp"
+#include "bench/timing/checks.hpp"
 
 namespace vantu::bench {
 

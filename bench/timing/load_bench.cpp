@@ -11,8 +11,8 @@
 #include "assets/charclass.hpp"
 #include "assets/ppm.hpp"
 #include "assets/surfaces.hpp"
-#include "bench/checks.hpp"
-#include "bench/pictures.hpp"
+#include "bench/kit/pictures.hpp"
+#include "bench/timing/checks.hpp"
 
 #ifdef VANTU_BENCH_SDL_IMAGE
 #include <SDL.h>

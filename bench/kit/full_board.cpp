@@ -1,5 +1,5 @@
 // A full board with a large highlighted group, for timing the costliest frame.
-#include "bench/full_board.hpp"
+#include "bench/kit/full_board.hpp"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 
 Usage: report.py <results folder> <SDL label>...
 Each label has <label>-bench.json (Google Benchmark, medians of repetitions),
-<label>-checks.txt (the pixel checks) and <label>-probe.jsonl (start-up, idle, the present and
-input throughput, each under a label "<SDL>/<environment>").
+<label>-checks.txt (the pixel checks) and <label>-probe.jsonl (start-up, idle, the present,
+input throughput and the event wait, each under a label "<SDL>/<environment>").
 Ratios compare figures measured side by side in the same run; exits 1 when a check failed.
 """
 import json
@@ -182,6 +182,21 @@ def main():
                 row(f"input, {name}: fastest ms per key, all on the board", shown,
                     f"tried {tried}", f"{ratio:.1f}x the rate" if ratio else "",
                     ">= 1.5x" if goals else "", (ratio or 0) >= 1.5 if goals else None)
+
+        # The event wait: a tick and a key to their redraw, and the waiting thread's switches,
+        # each beside SDL's own wait taking turns with it.
+        wait = p.get(("wait", "player"))
+        if wait:
+            for cause, what in (("tick", "a clock tick"), ("key", "a typed key")):
+                ours, sdls = wait[f"{cause}_ms_mean"], wait[f"{cause}_sdl_ms_mean"]
+                row(f"event wait: {what} to its redraw under Xvfb (ms, mean of "
+                    f"{wait['samples']})", f"{ours:.2f}", f"SDL_WaitEvent {sdls:.2f}",
+                    f"{sdls / max(ours, 1e-3):.0f}x sooner", "<= 1 ms" if goals else "",
+                    ours <= 1 if goals else None)
+            ours, sdls = wait["switches_per_tick"], wait["switches_per_tick_sdl"]
+            row("event wait: the waiting thread's switches a tick of a 250 ms clock",
+                f"{ours:.1f}", f"SDL_WaitEvent {sdls:.1f}", "", "<= 2" if goals else "",
+                ours <= 2 if goals else None)
 
     if "compat" in first_frames and "classic" in first_frames:
         rows.append(["— compat against classic SDL 1.2 —", "", "", "", "", ""])

@@ -5,7 +5,6 @@
 // Starts SDL as the game does (ml_init, ml_makescreen) on a private Xvfb and prints one JSON
 // object: the median and quartiles of each, in microseconds.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/charclass.hpp"
-#include "assets/surfaces.hpp"
-#include "bench/full_board.hpp"
-#include "bench/game_window.hpp"
+#include "bench/kit/full_board.hpp"
+#include "bench/x11/game_window.hpp"
+#include "bench/x11/probe_screen.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
-#include "support/xvfb_server.hpp"
 
 namespace {
 
@@ -55,27 +52,10 @@ int main(int argc, char** argv) {
     }
     const std::string label = argv[1];
     const int frames = std::max(8, std::atoi(argv[3]));
-    if (chdir(argv[2]) != 0) {
-        std::fprintf(stderr, "present_probe: no folder %s\n", argv[2]);
-        return 1;
-    }
-    vantu::testing::XvfbServer server;
-    if (server.display().empty()) {
-        std::fputs("present_probe: Xvfb did not start\n", stderr);
-        return 1;
-    }
     try {
-        if (ml_init() == 0) {
-            return 1;
-        }
-        Surface screen = ml_makescreen(640, 480);
-        if (screen == nullptr) {
-            std::fprintf(stderr, "present_probe: no window: %s\n", ml_error().c_str());
-            return 1;
-        }
-        const CharClass separators = charspec(" \t\n\r\v");
-        const DrawContext context{newsurface_fromppm("vemo.ppm", separators),
-                                  newsurface_fromppm("tiles.ppm", separators), screen, 1};
+        const ProbeScreen probe(argv[2]);
+        const DrawContext& context = probe.context();
+        const Surface screen = context.screen;
         const GameState state = full_board();
         const Highlight group = full_board_group();
         // The first frames map the window and fill the caches; they are not a steady state.

@@ -1,5 +1,5 @@
 // Starting the real program for the probes and watching its window come up.
-#include "bench/game_window.hpp"
+#include "bench/x11/game_window.hpp"
 
 #include <X11/Xutil.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "bench/checks.hpp"
+#include "bench/timing/checks.hpp"
 #include "game/game_state.hpp"
 #include "game/rules.hpp"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench/pictures.hpp"
+#include "bench/kit/pictures.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

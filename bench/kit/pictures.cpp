@@ -1,5 +1,5 @@
 // Pictures for the benchmarks, made from fixed seeds so every run decodes the same bytes.
-#include "bench/pictures.hpp"
+#include "bench/kit/pictures.hpp"
 
 #include <cstddef>
 #include <random>

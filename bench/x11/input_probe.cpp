@@ -33,7 +33,7 @@
 
 #include "assets/charclass.hpp"
 #include "assets/surfaces.hpp"
-#include "bench/game_window.hpp"
+#include "bench/x11/game_window.hpp"
 #include "game/game_state.hpp"
 #include "game/rules.hpp"
 #include "platform/sdl_layer.hpp"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/game_window.hpp"
+#include "bench/x11/game_window.hpp"
 
 namespace {
 
