@@ -1,6 +1,7 @@
 // The program's one loop: wait, translate, apply, and draw once when anything changed.
 #include "app/event_loop.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "app/failure_report.hpp"
 #include "failure/failure.hpp"
 #include "game/rules.hpp"
+#include "platform/event_queue.hpp"
 #include "platform/event_wait.hpp"
 #include "platform/key_release.hpp"
 #include "render/draw.hpp"
@@ -56,6 +58,34 @@ Change apply_key(KeyCommand command, const LoopState& loop, const GameState& ini
     return {};
 }
 
+// The frame on screen while the loop takes events faster than it draws them: whether it shows an
+// older state than the current one, and since when.
+class LateFrame {
+  public:
+    void changed(bool redraws) {
+        if (redraws && !late_) {
+            late_ = true;
+            since_ = std::chrono::steady_clock::now();
+        }
+    }
+    bool late() const { return late_; }
+    // Late long enough that a burst still shows the game moving.
+    bool overdue() const {
+        return late_ && std::chrono::steady_clock::now() - since_ >= longest_late_frame;
+    }
+    void draw(const LoopState& loop, const DrawContext& context) {
+        if (late_) {
+            late_ = false;
+            redraw(loop.highlight, loop.current, context);
+        }
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds longest_late_frame{40};
+    bool late_ = false;
+    std::chrono::steady_clock::time_point since_{};
+};
+
 struct FreeRecord {
     void operator()(EventRecord record) const { std::free(record); }
 };
@@ -79,11 +109,11 @@ Change apply_event(const GameEvent& event, const LoopState& loop, const GameStat
     return {};
 }
 
-bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
-                  DrawContext& context) {
+Turn take_turn(const GameEvent& event, LoopState& loop, const GameState& initial,
+               DrawContext& context) {
     Change change = apply_event(event, loop, initial);
     if (change.quit) {
-        return false;
+        return {false, false};
     }
     const bool redraws = change.redraws();
     if (change.next) {
@@ -92,11 +122,16 @@ bool handle_event(const GameEvent& event, LoopState& loop, const GameState& init
     if (change.flip_cursor) {
         context.cursor_visible = context.cursor_visible != 0 ? 0 : 1;
     }
-    // The only drawing after the first frame.
-    if (redraws) {
+    return {true, redraws};
+}
+
+bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
+                  DrawContext& context) {
+    const Turn turn = take_turn(event, loop, initial, context);
+    if (turn.redraws) {
         redraw(loop.highlight, loop.current, context);
     }
-    return true;
+    return turn.goes_on;
 }
 
 GameEvent translate_record(EventRecord record, const KeyTable& keys) {
@@ -112,14 +147,25 @@ void run_event_loop(const GameState& initial, DrawContext& context, const KeyTab
         throw Fail("no memory for the event record");
     }
     LoopState loop{initial, {}};
+    LateFrame frame;
     for (;;) {
+        // Input that already waits is taken before the frame is drawn, unless it is overdue.
+        if (frame.late() && (frame.overdue() || !ml_display_event_waiting())) {
+            frame.draw(loop, context);
+        }
         // An error from SDL's queue is not an event: wait again.
-        if (ml_waitevent(record.get()) != 0 &&
-            !handle_event(translate_record(record.get(), keys), loop, initial, context)) {
+        if (ml_waitevent(record.get()) == 0) {
+            continue;
+        }
+        const Turn turn = take_turn(translate_record(record.get(), keys), loop, initial, context);
+        if (!turn.goes_on) {
+            // What the loop took before the end is on screen when it ends.
+            frame.draw(loop, context);
             // The record still holds what ended the loop; for Q, its release is awaited.
             ml_await_key_release(record.get(), quit_key_release_ms);
             return;
         }
+        frame.changed(turn.redraws);
     }
 }
 

@@ -28,6 +28,16 @@ struct Change {
 // nothing itself.
 Change apply_event(const GameEvent& event, const LoopState& loop, const GameState& initial);
 
+// What a turn left: whether the loop goes on, and whether the picture on screen is out of date.
+struct Turn {
+    bool goes_on = true;
+    bool redraws = false;
+};
+
+// One turn after translation without its drawing: makes the event's change current.
+Turn take_turn(const GameEvent& event, LoopState& loop, const GameState& initial,
+               DrawContext& context);
+
 // One turn after translation: applies the event's change and draws the frame once when it changed
 // anything. Returns false when the loop ends.
 bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
@@ -37,7 +47,11 @@ bool handle_event(const GameEvent& event, LoopState& loop, const GameState& init
 GameEvent translate_record(EventRecord record, const KeyTable& keys);
 
 // Runs until the player quits; expects the first frame on screen and the clock running. Fails with
-// Fail when there is no memory for the event record.
+// Fail when there is no memory for the event record. Input from the display that already waits
+// when a turn ends is taken before the turn's frame is drawn, so that a burst of keys faster than
+// the frames is not drawn key by key: each key still makes its change, and the frame of the
+// latest state is drawn once no more input waits (or the frame is overdue), and before the loop
+// ends.
 void run_event_loop(const GameState& initial, DrawContext& context, const KeyTable& keys);
 
 // The game from its first frame to the end of the process: the loop, then status 0 when the

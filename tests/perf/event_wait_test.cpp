@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "game/game_state.hpp"
+#include "platform/event_queue.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
 #include "support/xvfb_server.hpp"
@@ -86,12 +87,13 @@ class EventWaitTest : public ::testing::Test {
 
     void SetUp() override { drain(); }
 
-    // Takes whatever the window's start-up or an earlier test left in the queue.
+    // Takes whatever the window's start-up or an earlier test left in the queues, SDL's and the
+    // game's own.
     static void drain() {
         SDL_Event event;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         while (std::chrono::steady_clock::now() < until) {
-            while (SDL_PollEvent(&event) == 1) {
+            while (ml_pollevent(&event) == 1) {
             }
             SDL_Delay(5);
         }
