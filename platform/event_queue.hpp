@@ -29,8 +29,8 @@ bool ml_display_event_waiting();
 void ml_request_quit();
 
 // A descriptor that turns readable once a quit has been asked for, for a wait that sleeps
-// outside SDL (-1 when none could be made). Made on the first call, which must come from the
-// main thread before ml_request_quit can be called.
+// outside SDL (-1 when none could be made). Made on the first call, from the main thread; a quit
+// asked for before that is seen by the next ml_pollevent all the same.
 std::int32_t ml_quit_wakeup();
 
 }  // namespace vantu
