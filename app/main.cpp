@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/event_loop.hpp"
 #include "app/failure_report.hpp"
 #include "app/messagebox.hpp"
 #include "app/signals.hpp"
+#include "app/start_limits.hpp"
 #include "assets/charclass.hpp"
 #include "assets/surfaces.hpp"
 #include "failure/failure.hpp"
@@ -47,8 +49,10 @@ void hold_back_broken_pipe_signal() {
 // SDL could not start, or could not give us a window: nothing can be shown in the game itself.
 [[noreturn]] void sdl_failed() {
     std::fflush(stdout);
+    // Looked for before the notice takes what the limits leave, and told after the report.
+    const std::string cause = vantu::start_limits_cause();
     vantu::messagebox("SDL failed to initialize.");
-    vantu::report_failure(std::make_exception_ptr(vantu::Nope{}));
+    vantu::report_failure(std::make_exception_ptr(vantu::Nope{}), cause);
 }
 
 // What the event loop starts from.
@@ -91,7 +95,7 @@ void load_and_draw(Started& started, vantu::Surface screen, const vantu::CharCla
     try {
         load_and_draw(started, screen, ppm_separators, cursor_visible);
     } catch (...) {
-        report_failure(std::current_exception());
+        report_failure(std::current_exception(), start_limits_cause());
     }
 
     // From now on SIGTERM and SIGINT end the game as closing its window does, as SDL has them.
@@ -109,6 +113,6 @@ int main() {
     try {
         start_and_play();
     } catch (...) {
-        vantu::report_failure(std::current_exception());
+        vantu::report_failure(std::current_exception(), vantu::start_limits_cause());
     }
 }
