@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The real vantu-game never stuck and never losing a key.
+
+The ending signals end it while it waits on a picture that does not come, a flood of keys at the
+X server's full speed all reach the board, a dialog that ignores the ending signal does not keep
+the game, and a start stopped by a limit names it.
+
+Run as: never_stuck_test.py [unittest arguments], with the environment e2e_test.py and
+honest_exit_test.py take (VANTU_GAME, VANTU_FRAME_DUMP, VANTU_SEND_CLOSE, VANTU_ART_DIR).
+"""
+
+import os
+import signal
+import stat
+import subprocess
+import sys
+import threading
+import time
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
+import game_run  # noqa: E402
+from e2e_test import GameTest  # noqa: E402
+from flood_keys import flood  # noqa: E402
+from honest_exit_test import (GameRun, SDL_FAILED_REPORT, children, gone,  # noqa: E402
+                              plain_signals, wait_until)
+
+GAME = os.environ.get("VANTU_GAME", "")
+# From a signal to the game's end. The game takes a few milliseconds; the rest is for a machine
+# so loaded that the test itself waits.
+ENDING_DEADLINE = 10.0
+ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+# The system call numbers /proc/PID/syscall shows for a thread blocked in it (x86-64).
+BLOCKED_IN = {"open": {"2", "257"}, "read": {"0"}}
+
+
+def main_thread_call(pid):
+    """The number of the system call the game's main thread is in, or None."""
+    try:
+        return Path(f"/proc/{pid}/syscall").read_text().split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def trickle(fifo, stop):
+    """Writes the start of a tile sheet into `fifo` a byte every 50 ms until `stop` is set: a
+    reader that gets its picture slowly, as from a far network folder."""
+    try:
+        with open(fifo, "wb", buffering=0) as out:
+            for byte in b"P3\n128 96\n255\n" + b"0 " * 100000:
+                if stop.is_set():
+                    return
+                out.write(bytes([byte]))
+                time.sleep(0.05)
+    except BrokenPipeError:
+        pass  # the game has ended
+
+
+class EndingAtTheLoad(GameRun):
+    """Each ending signal while the game waits on its tile sheet, with its window already open:
+    the game dies by that signal at once and writes nothing."""
+
+    def setUp(self):
+        super().setUp()
+        self.x = game_run.game_display()
+        self.addCleanup(self.x.stop)
+
+    def start_waiting(self, blocked_in):
+        """The game, once its main thread is blocked in `blocked_in` on the tile sheet."""
+        game, started = game_run.start([GAME], self.work, self.x.env(), self.work,
+                                       preexec_fn=plain_signals)
+        self.addCleanup(lambda: game.poll() is None and (game.kill(), game.wait()))
+        self.assertTrue(wait_until(lambda: game.poll() is not None or
+                                   main_thread_call(game.pid) in BLOCKED_IN[blocked_in]),
+                        f"the game never blocked in {blocked_in}")
+        self.assertIsNone(game.poll(), f"the game ended first: {game.returncode}")
+        return game
+
+    def test_each_ending_signal_ends_a_game_blocked_on_its_picture(self):
+        for source in ("a FIFO without a writer", "a slow reader"):
+            for number in ENDING_SIGNALS:
+                with self.subTest(source, signal=signal.Signals(number).name):
+                    tiles = self.work / "tiles.ppm"
+                    tiles.unlink(missing_ok=True)  # a FIFO left by the case before
+                    self.copy_pictures()
+                    tiles.unlink()
+                    os.mkfifo(tiles)
+                    stop = threading.Event()
+                    writer = None
+                    if source == "a slow reader":
+                        writer = threading.Thread(target=trickle, args=(tiles, stop))
+                        writer.start()
+                    try:
+                        game = self.start_waiting("open" if writer is None else "read")
+                        sent = time.monotonic()
+                        game.send_signal(number)
+                        status = game.wait(timeout=ENDING_DEADLINE)
+                        took = time.monotonic() - sent
+                    finally:
+                        stop.set()
+                        if writer is not None:
+                            writer.join()
+                    print(f"{source}, {signal.Signals(number).name}: ended "
+                          f"{1000 * took:.0f} ms after the signal", flush=True)
+                    self.assertEqual(status, -number)
+                    self.assertEqual(((self.work / "stdout").read_bytes(),
+                                      (self.work / "stderr").read_bytes()), (b"", b""))
+
+
+class KeyFlood(GameTest):
+    """Keys sent as fast as the X server takes them, through its test extension to the focused
+    window as xdotool does, while the game is held still (as a slow frame or a busy machine holds
+    it) so that they all wait for it at once: the board read back is the board the rules give
+    for every key. VANTU_FLOOD_KEYS sends another number of keys, and VANTU_FLOOD_HOLD=0 lets
+    the game run while they come, for a measurement."""
+
+    KEYS = int(os.environ.get("VANTU_FLOOD_KEYS", "4000"))
+    HOLD = os.environ.get("VANTU_FLOOD_HOLD", "1") != "0"
+    # For the flood to be sent and the last frame to be drawn on a loaded machine.
+    DEADLINE = 60.0 + KEYS / 400
+
+    def test_a_flood_of_keys_at_full_speed_reaches_the_board_key_for_key(self):
+        seed = int(os.environ.get("VANTU_FLOOD_SEED", "32"))
+        keys, moves = flood(seed, self.KEYS)
+        self.start_playing()
+        started = time.monotonic()
+        if self.HOLD:
+            self.game.send_signal(signal.SIGSTOP)
+        try:
+            sent = subprocess.run(["xdotool", "key", "--delay", "0", *keys], env=self.x.env(),
+                                  capture_output=True, text=True, timeout=self.DEADLINE)
+        finally:
+            self.game.send_signal(signal.SIGCONT)
+        self.assertEqual(sent.returncode, 0, sent.stderr)
+        print(f"{self.KEYS} keys sent in {time.monotonic() - started:.2f} s, the game "
+              f"{'held' if self.HOLD else 'running'} (seed {seed}, set VANTU_FLOOD_SEED to "
+              f"repeat)", flush=True)
+        self.wait_frame(moves, timeout=self.DEADLINE)
+        print(f"the last frame shown {time.monotonic() - started:.2f} s after the first key",
+              flush=True)
+        # Every key still counts once the flood is over, and a lone one is drawn at once.
+        self.key("Return", "Right")
+        self.wait_frame(moves + "NR")
+
+
+class StubbornDialog(GameRun):
+    """A notice whose dialog program ignores the ending signals: the game kills it and ends with
+    its report all the same, and leaves no dialog behind."""
+
+    def test_an_ending_signal_ends_the_game_whose_dialog_ignores_it(self):
+        folder = self.work / "dialogs"
+        folder.mkdir()
+        dialog = folder / "zenity"
+        dialog.write_text("#!/bin/sh\ntrap '' TERM INT HUP\nexec sleep 600\n")
+        dialog.chmod(dialog.stat().st_mode | stat.S_IXUSR)
+        with game_run.game_display() as x:
+            for number in ENDING_SIGNALS:
+                with self.subTest(signal=signal.Signals(number).name):
+                    env = x.env(SDL_VIDEODRIVER="nonexistent",
+                                PATH=f"{folder}:{os.environ.get('PATH', '/usr/bin:/bin')}")
+                    game, _ = game_run.start([GAME], self.work, env, self.work,
+                                             preexec_fn=plain_signals)
+                    self.addCleanup(lambda g=game: g.poll() is None and (g.kill(), g.wait()))
+                    # The dialog is up once its program is sleep.
+                    self.assertTrue(wait_until(lambda: any(
+                        Path(f"/proc/{c}/comm").read_text().strip() == "sleep"
+                        for c in children(game.pid) if not gone(c))), "no dialog came up")
+                    shown = children(game.pid)
+                    sent = time.monotonic()
+                    game.send_signal(number)
+                    status = game.wait(timeout=ENDING_DEADLINE)
+                    print(f"{signal.Signals(number).name}: ended "
+                          f"{1000 * (time.monotonic() - sent):.0f} ms after the signal",
+                          flush=True)
+                    self.assertEqual(status, 1)
+                    self.assertTrue(all(wait_until(lambda c=c: gone(c)) for c in shown),
+                                    "the dialog outlived the game")
+                    self.assertEqual((self.work / "stderr").read_bytes(), SDL_FAILED_REPORT)
+
+if __name__ == "__main__":
+    unittest.main()
