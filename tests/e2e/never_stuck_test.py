@@ -14,7 +14,6 @@ import signal
 import stat
 import subprocess
 import sys
-import threading
 import time
 import unittest
 from pathlib import Path
@@ -44,23 +43,10 @@ def main_thread_call(pid):
         return None
 
 
-def trickle(fifo, stop):
-    """Writes the start of a tile sheet into `fifo` a byte every 50 ms until `stop` is set: a
-    reader that gets its picture slowly, as from a far network folder."""
-    try:
-        with open(fifo, "wb", buffering=0) as out:
-            for byte in b"P3\n128 96\n255\n" + b"0 " * 100000:
-                if stop.is_set():
-                    return
-                out.write(bytes([byte]))
-                time.sleep(0.05)
-    except BrokenPipeError:
-        pass  # the game has ended
-
-
 class EndingAtTheLoad(GameRun):
-    """Each ending signal while the game waits on its tile sheet, with its window already open:
-    the game dies by that signal at once and writes nothing."""
+    """Each ending signal while the game waits on its tile sheet with its window already open, in
+    its open (a FIFO nobody writes) or in a read that stalls (a FIFO whose writer sent only the
+    start): the game dies by that signal at once and writes nothing."""
 
     def setUp(self):
         super().setUp()
@@ -87,11 +73,13 @@ class EndingAtTheLoad(GameRun):
                     self.copy_pictures()
                     tiles.unlink()
                     os.mkfifo(tiles)
-                    stop = threading.Event()
+                    # Held open for writing by the test, the FIFO gives the game the start of a
+                    # tile sheet and then nothing more: a read that stalls, as on a far network
+                    # folder that stopped answering.
                     writer = None
                     if source == "a slow reader":
-                        writer = threading.Thread(target=trickle, args=(tiles, stop))
-                        writer.start()
+                        writer = os.open(tiles, os.O_RDWR | os.O_NONBLOCK)
+                        os.write(writer, b"P3\n128 96\n255\n0 255 255 0 ")
                     try:
                         game = self.start_waiting("open" if writer is None else "read")
                         sent = time.monotonic()
@@ -99,9 +87,8 @@ class EndingAtTheLoad(GameRun):
                         status = game.wait(timeout=ENDING_DEADLINE)
                         took = time.monotonic() - sent
                     finally:
-                        stop.set()
                         if writer is not None:
-                            writer.join()
+                            os.close(writer)
                     print(f"{source}, {signal.Signals(number).name}: ended "
                           f"{1000 * took:.0f} ms after the signal", flush=True)
                     self.assertEqual(status, -number)
