@@ -52,7 +52,9 @@ void pass_on(int signal_number) {
     }
     if (const int wake = wake_write_end.load(); wake >= 0) {
         const char byte = 1;
-        static_cast<void>(::write(wake, &byte, 1));  // never blocks; a full pipe is awake already
+        // Never blocks; a full pipe is awake already.
+        while (::write(wake, &byte, 1) < 0 && errno == EINTR) {
+        }
     }
     errno = saved_errno;
 }

@@ -124,7 +124,12 @@ class KeyFlood(GameTest):
         print(f"{self.KEYS} keys sent in {time.monotonic() - started:.2f} s, the game "
               f"{'held' if self.HOLD else 'running'} (seed {seed}, set VANTU_FLOOD_SEED to "
               f"repeat)", flush=True)
-        self.wait_frame(moves, timeout=self.DEADLINE)
+        try:
+            self.wait_frame(moves, timeout=self.DEADLINE)
+        except AssertionError as failure:
+            # The whole move string says little; how the game and the server stand says more.
+            raise AssertionError(f"{str(failure)[-200:]}; the game: status {self.game.poll()}, "
+                                 f"outputs {self.outputs()}; {self.x.health()}") from None
         print(f"the last frame shown {time.monotonic() - started:.2f} s after the first key",
               flush=True)
         # Every key still counts once the flood is over, and a lone one is drawn at once.
