@@ -100,11 +100,13 @@ class KeyFlood(GameTest):
     """Keys sent as fast as the X server takes them, through its test extension to the focused
     window as xdotool does, while the game is held still (as a slow frame or a busy machine holds
     it) so that they all wait for it at once: the board read back is the board the rules give
-    for every key. VANTU_FLOOD_KEYS sends another number of keys, and VANTU_FLOOD_HOLD=0 lets
-    the game run while they come, for a measurement."""
+    for every key. For a measurement, VANTU_FLOOD_KEYS sends another number of keys,
+    VANTU_FLOOD_HOLD=0 lets the game run while they come, and VANTU_FLOOD_CHECKPOINTS=N sends
+    them in N floods, the board read back after each."""
 
     KEYS = int(os.environ.get("VANTU_FLOOD_KEYS", "4000"))
     HOLD = os.environ.get("VANTU_FLOOD_HOLD", "1") != "0"
+    CHECKPOINTS = int(os.environ.get("VANTU_FLOOD_CHECKPOINTS", "1"))
     # For the flood to be sent and the last frame to be drawn on a loaded machine.
     DEADLINE = 60.0 + KEYS / 400
 
@@ -113,6 +115,20 @@ class KeyFlood(GameTest):
         keys, moves = flood(seed, self.KEYS)
         self.start_playing()
         started = time.monotonic()
+        # Each checkpoint's keys are sent and the board read back before the next.
+        for part in range(self.CHECKPOINTS):
+            end = self.KEYS * (part + 1) // self.CHECKPOINTS
+            self.send_flood(keys[self.KEYS * part // self.CHECKPOINTS:end])
+            self.wait_board(moves[:end])
+        print(f"{self.KEYS} keys in {self.CHECKPOINTS} floods, the game "
+              f"{'held' if self.HOLD else 'running'} meanwhile: the last frame shown "
+              f"{time.monotonic() - started:.2f} s after the first key (seed {seed}, set "
+              f"VANTU_FLOOD_SEED to repeat)", flush=True)
+        # Every key still counts once the flood is over, and a lone one is drawn at once.
+        self.key("Return", "Right")
+        self.wait_frame(moves + "NR")
+
+    def send_flood(self, keys):
         if self.HOLD:
             self.game.send_signal(signal.SIGSTOP)
         try:
@@ -121,20 +137,15 @@ class KeyFlood(GameTest):
         finally:
             self.game.send_signal(signal.SIGCONT)
         self.assertEqual(sent.returncode, 0, sent.stderr)
-        print(f"{self.KEYS} keys sent in {time.monotonic() - started:.2f} s, the game "
-              f"{'held' if self.HOLD else 'running'} (seed {seed}, set VANTU_FLOOD_SEED to "
-              f"repeat)", flush=True)
+
+    def wait_board(self, moves):
         try:
             self.wait_frame(moves, timeout=self.DEADLINE)
         except AssertionError as failure:
             # The whole move string says little; how the game and the server stand says more.
-            raise AssertionError(f"{str(failure)[-200:]}; the game: status {self.game.poll()}, "
-                                 f"outputs {self.outputs()}; {self.x.health()}") from None
-        print(f"the last frame shown {time.monotonic() - started:.2f} s after the first key",
-              flush=True)
-        # Every key still counts once the flood is over, and a lone one is drawn at once.
-        self.key("Return", "Right")
-        self.wait_frame(moves + "NR")
+            raise AssertionError(f"after {len(moves)} keys: {str(failure)[-200:]}; the game: "
+                                 f"status {self.game.poll()}, outputs {self.outputs()}; "
+                                 f"{self.x.health()}") from None
 
 
 class StubbornDialog(GameRun):
