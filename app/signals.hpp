@@ -28,7 +28,8 @@ bool give_default_action(int number);
 void end_on_ending_signals();
 
 // From the loop on: SIGTERM and SIGINT call `ask_quit` (async-signal-safe), which ends the loop as
-// a closed window does; a second one, or SIGHUP, still ends the game at once.
+// a closed window does. A loop that has not ended 60 ms later, a second one, or SIGHUP still ends
+// the game by the signal's default action.
 void quit_on_ending_signals(void (*ask_quit)());
 
 }  // namespace vantu
