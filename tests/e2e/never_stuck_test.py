@@ -43,6 +43,25 @@ def main_thread_call(pid):
         return None
 
 
+def children_now(pid):
+    """The children of `pid`, read again when one of its threads ends while they are read."""
+    while True:
+        try:
+            return children(pid)
+        except OSError:
+            time.sleep(0.01)
+
+
+def dialog_up(pid):
+    """True once a child of `pid` runs the stubborn dialog's program, sleep. The game's threads
+    and children come and go meanwhile."""
+    try:
+        return any(Path(f"/proc/{child}/comm").read_text().strip() == "sleep"
+                   for child in children_now(pid))
+    except OSError:
+        return False  # that child has gone
+
+
 class EndingAtTheLoad(GameRun):
     """Each ending signal while the game waits on its tile sheet with its window already open, in
     its open (a FIFO nobody writes) or in a read that stalls (a FIFO whose writer sent only the
@@ -166,11 +185,9 @@ class StubbornDialog(GameRun):
                     game, _ = game_run.start([GAME], self.work, env, self.work,
                                              preexec_fn=plain_signals)
                     self.addCleanup(lambda g=game: g.poll() is None and (g.kill(), g.wait()))
-                    # The dialog is up once its program is sleep.
-                    self.assertTrue(wait_until(lambda: any(
-                        Path(f"/proc/{c}/comm").read_text().strip() == "sleep"
-                        for c in children(game.pid) if not gone(c))), "no dialog came up")
-                    shown = children(game.pid)
+                    self.assertTrue(wait_until(lambda g=game: dialog_up(g.pid)),
+                                    "no dialog came up")
+                    shown = children_now(game.pid)
                     sent = time.monotonic()
                     game.send_signal(number)
                     status = game.wait(timeout=ENDING_DEADLINE)
