@@ -49,6 +49,8 @@ def children_now(pid):
         try:
             return children(pid)
         except OSError:
+            if gone(pid):
+                return []
             time.sleep(0.01)
 
 
