@@ -66,11 +66,11 @@ Change apply_event(const GameEvent& event, const LoopState& loop, const GameStat
     return {};
 }
 
-bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
-                  DrawContext& context) {
+Turn take_turn(const GameEvent& event, LoopState& loop, const GameState& initial,
+               DrawContext& context) {
     Change change = apply_event(event, loop, initial);
     if (change.quit) {
-        return false;
+        return {false, false};
     }
     const bool redraws = change.redraws();
     if (change.next) {
@@ -79,11 +79,16 @@ bool handle_event(const GameEvent& event, LoopState& loop, const GameState& init
     if (change.flip_cursor) {
         context.cursor_visible = context.cursor_visible != 0 ? 0 : 1;
     }
-    // The only drawing after the first frame.
-    if (redraws) {
+    return {true, redraws};
+}
+
+bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,
+                  DrawContext& context) {
+    const Turn turn = take_turn(event, loop, initial, context);
+    if (turn.redraws) {
         redraw(loop.highlight, loop.current, context);
     }
-    return true;
+    return turn.goes_on;
 }
 
 GameEvent translate_record(EventRecord record, const KeyTable& keys) {

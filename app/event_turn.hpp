@@ -29,6 +29,16 @@ struct Change {
 // nothing itself.
 Change apply_event(const GameEvent& event, const LoopState& loop, const GameState& initial);
 
+// What a turn left: whether the loop goes on, and whether the picture on screen is out of date.
+struct Turn {
+    bool goes_on = true;
+    bool redraws = false;
+};
+
+// One turn after translation without its drawing: makes the event's change current.
+Turn take_turn(const GameEvent& event, LoopState& loop, const GameState& initial,
+               DrawContext& context);
+
 // One turn after translation: applies the event's change and draws the frame once when it changed
 // anything. Returns false when the loop ends.
 bool handle_event(const GameEvent& event, LoopState& loop, const GameState& initial,

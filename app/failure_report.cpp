@@ -95,9 +95,9 @@ std::string loop_report(const FailureText& failure) {
     return "Uncaught exception: " + failure.name + " / " + failure.message;
 }
 
-void report_failure(const std::exception_ptr& failure) {
+void report_failure(const std::exception_ptr& failure, const std::string& cause) {
     try {
-        write_standard_error(startup_report(describe_failure(failure)));
+        write_standard_error(startup_report(describe_failure(failure)) + cause);
     } catch (...) {
         handler_failed();
     }

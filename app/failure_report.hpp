@@ -23,9 +23,10 @@ std::string startup_report(const FailureText& failure);
 // "Uncaught exception: ", the name, " / " and the message text.
 std::string loop_report(const FailureText& failure);
 
-// A failure before the event loop: the start-up report on standard error in one piece, then
+// A failure before the event loop: the start-up report on standard error in one piece, with the
+// lines of `cause` (a limit that left the start too little, see start_limits) after it, then
 // status 1.
-[[noreturn]] void report_failure(const std::exception_ptr& failure);
+[[noreturn]] void report_failure(const std::exception_ptr& failure, const std::string& cause = {});
 
 // A failure out of the event loop: the loop report in the notice box, then, once it is
 // dismissed, status 1, so whoever started the game can tell a failure from a quit.

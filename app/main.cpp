@@ -1,22 +1,24 @@
 // Start-up: build the tables, open the window, load the pictures, start the clock and play.
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/event_loop.hpp"
 #include "app/failure_report.hpp"
 #include "app/messagebox.hpp"
 #include "app/signals.hpp"
+#include "app/start_limits.hpp"
 #include "app/startup.hpp"
 #include "assets/charclass.hpp"
 #include "failure/failure.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
+#include "platform/event_queue.hpp"
 #include "platform/sdl_layer.hpp"
 
 namespace {
@@ -39,68 +41,39 @@ void hold_back_broken_pipe_signal() {
     vantu::hold_back_signals(broken_pipe);
 }
 
-constexpr int ending_signal_numbers[] = {SIGTERM, SIGINT, SIGHUP};
-
-// The signals that ask the game to end. While SDL starts it sets handlers of its own for some of
-// them, which turn one into a quit event for the loop; when the start then fails, nobody reads
-// that event, and the signal is lost, leaving the game behind its notice. So they are held back
-// on every thread from the first line until the loop runs, or until a failed start has given
-// them their own action back: then one that came meanwhile is delivered as usual.
-class EndingSignals {
-  public:
-    EndingSignals() {
-        // Before SDL starts a thread, so that every thread holds them back too.
-        vantu::hold_back_signals(ending_signal_numbers, &previous_);
-    }
-    void let_in() const { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-  private:
-    sigset_t previous_{};
-};
-
-// A handler SDL left behind would turn an ending signal into an event for a loop that never
-// runs: each signal the game was not told to ignore gets its default action back.
-void take_back_ending_signals() {
-    for (const int signal_number : ending_signal_numbers) {
-        struct sigaction current {};
-        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-            vantu::give_default_action(signal_number);
-        }
-    }
-}
-
 // SDL could not start, or could not give us a window: nothing can be shown in the game itself.
-[[noreturn]] void sdl_failed(const EndingSignals& ending_signals) {
-    take_back_ending_signals();
-    ending_signals.let_in();
+[[noreturn]] void sdl_failed() {
     std::fflush(stdout);
+    // Looked for before the notice takes what the limits leave, and told after the report.
+    const std::string cause = vantu::start_limits_cause();
     vantu::messagebox("SDL failed to initialize.");
-    vantu::report_failure(std::make_exception_ptr(vantu::Nope{}));
+    vantu::report_failure(std::make_exception_ptr(vantu::Nope{}), cause);
 }
 
-[[noreturn]] void start_and_play(const EndingSignals& ending_signals) {
+[[noreturn]] void start_and_play() {
     using namespace vantu;
     const CharClass ppm_separators = charspec(" \t\n\r\v");
     const KeyTable keys = key_table();
     const int cursor_visible = 1;
 
     if (ml_init() == 0) {
-        sdl_failed(ending_signals);
+        sdl_failed();
     }
     const Surface screen = ml_makescreen(screen_width, screen_height);
     if (screen == nullptr) {
         ml_screen_failed();
-        sdl_failed(ending_signals);
+        sdl_failed();
     }
 
     Started started{};
     try {
         static_cast<void>(load_and_draw(started, screen, ppm_separators, cursor_visible));
     } catch (...) {
-        report_failure(std::current_exception());
+        report_failure(std::current_exception(), start_limits_cause());
     }
 
-    ending_signals.let_in();
+    // From now on SIGTERM and SIGINT end the game as closing its window does, as SDL has them.
+    quit_on_ending_signals(ml_request_quit);
     play(started.initial, started.context, keys);
 }
 
@@ -109,10 +82,11 @@ void take_back_ending_signals() {
 int main() {
     open_missing_standard_streams();
     hold_back_broken_pipe_signal();
-    const EndingSignals ending_signals;
+    // Before SDL starts a thread or sets a handler of its own.
+    vantu::end_on_ending_signals();
     try {
-        start_and_play(ending_signals);
+        start_and_play();
     } catch (...) {
-        vantu::report_failure(std::current_exception());
+        vantu::report_failure(std::current_exception(), vantu::start_limits_cause());
     }
 }

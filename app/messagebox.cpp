@@ -2,15 +2,19 @@
 #include "app/messagebox.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/signals.hpp"
 
@@ -23,10 +27,18 @@ enum class Outcome { NotStarted, Dismissed, Failed };
 // The signals that end the game: while a dialog is up they end the dialog too.
 constexpr int passed_on[] = {SIGTERM, SIGINT, SIGHUP};
 
-// A signal handler reaches nothing but these: the dialog being waited for (0 when none) and the
-// last termination signal that arrived. Lock-free atomics, so the handler may touch them.
+// How long a dialog may take to go once it has been passed a termination signal; one that ignores
+// it is killed then, so that the game still ends at once.
+constexpr long dialog_grace_ms = 300;
+// Without a descriptor for the dialog's end, the wait looks this often whether it has gone.
+constexpr int dialog_look_ms = 20;
+
+// A signal handler reaches nothing but these: the dialog being waited for (0 when none), the
+// last termination signal that arrived and the pipe that wakes the wait for the dialog (-1 when
+// none). Lock-free atomics, so the handler may touch them.
 std::atomic<pid_t> waited_dialog{0};
 std::atomic<int> arrived_signal{0};
+std::atomic<int> wake_write_end{-1};
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // May run on any of the game's threads. Records first and looks for the dialog second, so that
@@ -37,6 +49,12 @@ void pass_on(int signal_number) {
     const pid_t dialog = waited_dialog.load();
     if (dialog > 0) {
         ::kill(dialog, signal_number);
+    }
+    if (const int wake = wake_write_end.load(); wake >= 0) {
+        const char byte = 1;
+        // Never blocks; a full pipe is awake already.
+        while (::write(wake, &byte, 1) < 0 && errno == EINTR) {
+        }
     }
     errno = saved_errno;
 }
@@ -187,12 +205,70 @@ std::vector<std::string> exec_candidates(const std::string& program) {
     ::_exit(127);
 }
 
-// Waits for the child without reaping it first, so the signal handler never sees its number
-// after it could belong to another process.
-int wait_for(pid_t child) {
+// The read end of the pipe pass_on writes to, made once and kept, so that a handler still running
+// on another thread never writes to a descriptor that was closed; -1 when it could not be made.
+int signal_wakeup() {
+    static const int read_end = [] {
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            return -1;
+        }
+        wake_write_end.store(ends[1]);
+        return ends[0];
+    }();
+    return read_end;
+}
+
+long milliseconds_since(const timespec& start) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+}
+
+// Whether the child has ended, without reaping it.
+bool has_ended(pid_t child) {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0 &&
-           errno == EINTR) {
+    while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | WNOHANG) != 0) {
+        if (errno != EINTR) {
+            return true;  // no such child to wait for
+        }
+    }
+    return info.si_pid == child;
+}
+
+// Waits for the child without reaping it first, so the signal handler never sees its number
+// after it could belong to another process. Once a termination signal has been passed on, a
+// dialog still there after the grace is killed with whatever it started. `wake` turns readable
+// when a signal arrives.
+int wait_for(pid_t child, int wake) {
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    timespec told{};
+    bool told_seen = false;
+    bool killed = false;
+    while (!has_ended(child)) {
+        int timeout_ms = ended >= 0 ? -1 : dialog_look_ms;
+        if (arrived_signal.load() != 0 && !killed) {
+            if (!told_seen) {
+                clock_gettime(CLOCK_MONOTONIC, &told);
+                told_seen = true;
+            }
+            const long left_ms = dialog_grace_ms - milliseconds_since(told);
+            if (left_ms <= 0) {
+                ::kill(-child, SIGKILL);  // its own process group
+                ::kill(child, SIGKILL);
+                killed = true;
+            } else if (timeout_ms < 0 || left_ms < timeout_ms) {
+                timeout_ms = static_cast<int>(left_ms);
+            }
+        }
+        std::array<pollfd, 2> watched{{{ended, POLLIN, 0}, {wake, POLLIN, 0}}};
+        static_cast<void>(::poll(watched.data(), watched.size(), timeout_ms));
+        char sink[16];
+        while (::read(wake, sink, sizeof sink) > 0) {
+        }
+    }
+    if (ended >= 0) {
+        ::close(ended);
     }
     waited_dialog.store(0);
     int status = -1;
@@ -225,6 +301,7 @@ Outcome run_dialog(const std::vector<std::string>& command) {
     const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     int report[2] = {-1, -1};
     const bool ready = null_in >= 0 && null_out >= 0 && ::pipe2(report, O_CLOEXEC) == 0;
+    const int wake = signal_wakeup();
 
     Outcome outcome = Outcome::NotStarted;
     if (ready) {
@@ -256,7 +333,7 @@ Outcome run_dialog(const std::vector<std::string>& command) {
             do {
                 got = ::read(report[0], &not_started, 1);
             } while (got < 0 && errno == EINTR);
-            const int status = wait_for(child);
+            const int status = wait_for(child, wake);
             // Once the game has been told to end, no other dialog is tried.
             if (passing_on.interrupted()) {
                 outcome = Outcome::Failed;

@@ -9,6 +9,9 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/event_queue.hpp"
+#include "platform/fast_keys.hpp"
+
 namespace vantu {
 
 namespace {
@@ -16,7 +19,8 @@ namespace {
 // SDL does some of its work only when pumped and the clock may never have started, so a wait
 // never sleeps longer than this without asking SDL again.
 constexpr int longest_sleep_ms = 400;
-// When Xlib holds events that SDL's pump left alone, a short nap stands in for the block.
+// When Xlib holds events that SDL's pump left alone, or there is no display connection to sleep
+// on, a short nap stands in for the block.
 constexpr int nap_ms = 10;
 
 void drain(int fd) {
@@ -39,40 +43,40 @@ Display* event_display() {
 }  // namespace
 
 std::int32_t ml_waitevent(EventRecord event) {
+    ml_keep_every_event();
+    ml_keep_fast_key_presses(event_display());
     // Without the clock's pipe the wait still wakes on X traffic and after its longest sleep.
     const int wakeup = ml_clock_wakeup();
+    const int quit = ml_quit_wakeup();
     for (;;) {
         // Emptied before SDL's queue is looked at: a byte written after this comes from a push
         // this look may have missed, and keeps the sleep below from starting.
         if (wakeup >= 0) {
             drain(wakeup);
         }
-        if (SDL_PollEvent(event) == 1) {
+        if (ml_pollevent(event) == 1) {
             return 1;
         }
         Display* display = event_display();
-        if (display == nullptr) {
-            return SDL_WaitEvent(event);
-        }
-        int sleep_ms = longest_sleep_ms;
+        int sleep_ms = display != nullptr ? longest_sleep_ms : nap_ms;
         // Drawing and flipping can leave requests unsent and pull events into Xlib's own queue,
         // where they do not make the connection readable: flush, and let SDL take what is there.
-        if (XEventsQueued(display, QueuedAfterFlush) > 0) {
-            SDL_PumpEvents();
-            if (SDL_PollEvent(event) == 1) {
+        if (display != nullptr && XEventsQueued(display, QueuedAfterFlush) > 0) {
+            if (ml_pollevent(event) == 1) {
                 return 1;
             }
             if (XEventsQueued(display, QueuedAlready) > 0) {
                 sleep_ms = nap_ms;
             }
         }
-        std::array<pollfd, 2> watched{{
-            {ConnectionNumber(display), POLLIN, 0},
+        std::array<pollfd, 3> watched{{
             {wakeup, POLLIN, 0},
+            {quit, POLLIN, 0},
+            {display != nullptr ? ConnectionNumber(display) : -1, POLLIN, 0},
         }};
-        const nfds_t count = wakeup >= 0 ? 2 : 1;
-        if (::poll(watched.data(), count, sleep_ms) < 0 && errno != EINTR) {
-            return SDL_WaitEvent(event);
+        // A negative descriptor is left out of the watch.
+        if (::poll(watched.data(), watched.size(), sleep_ms) < 0 && errno != EINTR) {
+            SDL_Delay(nap_ms);
         }
     }
 }

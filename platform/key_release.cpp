@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include "platform/event_queue.hpp"
+
 namespace vantu {
 
 namespace {
@@ -27,10 +29,11 @@ void ml_await_key_release(EventRecord pressed, std::int32_t timeout_ms) {
     // SDL 1.2 has no timed wait; a few naps of a few milliseconds cost nothing at the end.
     while (SDL_GetTicks() - started < static_cast<Uint32>(timeout_ms)) {
         SDL_Event event;
-        if (SDL_PollEvent(&event) == 0) {
+        if (ml_pollevent(&event) == 0) {
             SDL_Delay(nap_ms);
-        } else if (event.type == SDL_KEYUP && event.key.keysym.sym == key) {
-            return;
+        } else if ((event.type == SDL_KEYUP && event.key.keysym.sym == key) ||
+                   event.type == SDL_QUIT) {
+            return;  // up again, or the game is asked to end now
         }
     }
 }

@@ -222,10 +222,6 @@ EventRecord ml_newevent() {
     return static_cast<EventRecord>(std::malloc(sizeof(SDL_Event)));
 }
 
-std::int32_t ml_pollevent(EventRecord record) {
-    return SDL_PollEvent(record);
-}
-
 std::int32_t ml_mouse_x() {
     int x = 0;
     SDL_GetMouseState(&x, nullptr);

@@ -56,7 +56,8 @@ void maybe_unlock(Surface surface);
 
 // A fresh, uninitialised event record from malloc; null when memory runs out.
 EventRecord ml_newevent();
-// Takes the next event out of SDL's queue into `record` without waiting; 0 when there is none.
+// Takes the next event into `record` without waiting; 0 when there is none. On the desktop it
+// comes from the game's own queue before SDL's (event_queue.hpp).
 std::int32_t ml_pollevent(EventRecord record);
 std::int32_t ml_eventtag(EventRecord event);
 std::int32_t ml_event8_2nd(EventRecord event);

@@ -187,6 +187,12 @@ std::int32_t ml_clock_wakeup() {
     return -1;
 }
 
+// The page's SDL keeps every event it is given; the desktop's takes them from the game's own
+// queue (event_queue.cpp).
+std::int32_t ml_pollevent(EventRecord record) {
+    return SDL_PollEvent(record);
+}
+
 std::int32_t ml_eventtag(EventRecord event) {
     return classic_type(event->type);
 }

@@ -34,6 +34,17 @@ inline std::int64_t now_ns() {
 using Wait = int (*)(SDL_Event*);
 using Wanted = bool (*)(const SDL_Event&);
 
+// SDL's own wait, as the game waited before it kept the display's events in a queue of its own:
+// the game's event filter is set aside for the wait and put back after it, so that what the
+// display sends meanwhile reaches SDL's queue, where this wait looks.
+inline int sdl_own_wait(SDL_Event* event) {
+    const SDL_EventFilter game_filter = SDL_GetEventFilter();
+    SDL_SetEventFilter(nullptr);
+    const int got = SDL_WaitEvent(event);
+    SDL_SetEventFilter(game_filter);
+    return got;
+}
+
 // One wait's delays from cause to arrival, in milliseconds.
 struct Delays {
     std::vector<double> ms;

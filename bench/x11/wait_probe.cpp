@@ -69,21 +69,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "wait_probe: no timer: %s\n", SDL_GetError());
             return 1;
         }
-        const auto ticks = testing::alternate_arrivals(ml_waitevent, SDL_WaitEvent, is_tick,
+        const auto ticks = testing::alternate_arrivals(ml_waitevent, testing::sdl_own_wait, is_tick,
                                                        clock.stamp, samples, redraw_frame);
         SDL_RemoveTimer(timer);
 
         const auto keys = [&] {
             const testing::Typist typist(testing::sdl_window());
-            return testing::alternate_arrivals(ml_waitevent, SDL_WaitEvent, testing::is_right_press,
-                                               typist.stamp(), samples, redraw_frame);
+            return testing::alternate_arrivals(ml_waitevent, testing::sdl_own_wait,
+                                               testing::is_right_press, typist.stamp(), samples,
+                                               redraw_frame);
         }();
 
         const TimerHandle game_clock = ml_startclock(game_period_ms);
         const testing::Switches ours =
             testing::switches_while_waiting(ml_waitevent, is_tick, counted_ticks);
         const testing::Switches sdls =
-            testing::switches_while_waiting(SDL_WaitEvent, is_tick, counted_ticks);
+            testing::switches_while_waiting(testing::sdl_own_wait, is_tick, counted_ticks);
         ml_stopclock(game_clock);
 
         std::printf("{\"kind\": \"wait\", \"label\": \"%s\", \"samples\": %d, ", label.c_str(),

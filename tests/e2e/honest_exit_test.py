@@ -270,8 +270,11 @@ class NoWindowOnALiveDisplay(GameRun):
             self.assertEqual((self.work / "stdout").read_bytes(),
                              f"Unable to initialize SDL. (the display {x.display} answers, but "
                              f"SDL could not open its window there)\n".encode())
-            # Too few descriptors for a dialog as well: the notice's text goes to standard error.
-            self.assertEqual((self.work / "stderr").read_bytes(), SDL_FAILED_REPORT)
+            # Too few descriptors for a dialog as well: the notice's text goes to standard error,
+            # and the report names the cause after it.
+            self.assertEqual((self.work / "stderr").read_bytes(), SDL_FAILED_REPORT + (
+                b"cause: only 4 files may be open at once (ulimit -n), too few to start the "
+                b"game\n"))
 
 
 class NoticeEndsWithTheGame(GameRun):

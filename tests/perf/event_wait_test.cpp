@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/game_state.hpp"
+#include "platform/event_queue.hpp"
 #include "platform/sdl_layer.hpp"
 #include "render/draw.hpp"
 #include "support/wait_timing.hpp"
@@ -54,12 +55,13 @@ class EventWaitTest : public ::testing::Test {
 
     void SetUp() override { drain(); }
 
-    // Takes whatever the window's start-up or an earlier test left in the queue.
+    // Takes whatever the window's start-up or an earlier test left in the queues, SDL's and the
+    // game's own.
     static void drain() {
         SDL_Event event;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         while (std::chrono::steady_clock::now() < until) {
-            while (SDL_PollEvent(&event) == 1) {
+            while (ml_pollevent(&event) == 1) {
             }
             SDL_Delay(5);
         }
@@ -86,8 +88,8 @@ TEST_F(EventWaitTest, ClockTicksReachTheirRedrawSoonerThanThroughSdlsWait) {
     testing::StampedClock clock{timer_cb, reinterpret_cast<void*>(std::uintptr_t{40})};
     SDL_TimerID timer = SDL_AddTimer(40, testing::StampedClock::tick, &clock);
     ASSERT_NE(timer, nullptr);
-    const auto [ours, sdls] = testing::alternate_arrivals(ml_waitevent, SDL_WaitEvent, is_tick,
-                                                          clock.stamp, sample_count, redraw_frame);
+    const auto [ours, sdls] = testing::alternate_arrivals(
+        ml_waitevent, testing::sdl_own_wait, is_tick, clock.stamp, sample_count, redraw_frame);
     SDL_RemoveTimer(timer);
     print("tick", ours, sdls);
     EXPECT_LT(ours.median(), sdls.median() / 2);
@@ -101,7 +103,7 @@ TEST_F(EventWaitTest, KeyPressesReachTheirRedrawSoonerThanThroughSdlsWait) {
     ASSERT_NE(target, 0u);
     const testing::Typist typist(target);
     const auto [ours, sdls] =
-        testing::alternate_arrivals(ml_waitevent, SDL_WaitEvent, testing::is_right_press,
+        testing::alternate_arrivals(ml_waitevent, testing::sdl_own_wait, testing::is_right_press,
                                     typist.stamp(), sample_count, redraw_frame);
     print("key", ours, sdls);
     EXPECT_LT(ours.median(), sdls.median() / 2);
@@ -129,7 +131,8 @@ TEST_F(EventWaitTest, BetweenTicksTheWaitingThreadSleeps) {
     const TimerHandle clock = ml_startclock(250);
     ASSERT_NE(clock, 0u);
     const testing::Switches ours = testing::switches_while_waiting(ml_waitevent, is_tick, 8);
-    const testing::Switches sdls = testing::switches_while_waiting(SDL_WaitEvent, is_tick, 8);
+    const testing::Switches sdls =
+        testing::switches_while_waiting(testing::sdl_own_wait, is_tick, 8);
     ml_stopclock(clock);
     std::printf(
         "8 ticks of waiting: ml_waitevent %lld voluntary and %lld involuntary switches, "
