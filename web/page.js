@@ -6,6 +6,11 @@
 // - the notice is the page's own dialog, which does not hold the game up while it is shown;
 // - an exit status is a sentence under the canvas ("ended", or "ended after a failure"), and the
 //   page offers a new game where the desktop would start the program again.
+//
+// What the page adds around the game: Backspace (a key the game does not use) and a button take
+// the last move back, and window.vantuGame lets the coach beside the board read the moves and
+// the cursor and show an earlier position. Every change of position is announced as a
+// "vantu-position" event on the window, after the frame is drawn.
 "use strict";
 
 (function () {
@@ -14,6 +19,7 @@
   const newGame = document.getElementById("new-game");
   const errors = document.getElementById("errors");
   const notice = document.getElementById("notice");
+  const undoButton = document.getElementById("undo");
   const pictures = ["tiles.ppm", "vemo.ppm"];
 
   // What the measurements read: milliseconds from the page's navigation to the end of the first
@@ -64,6 +70,8 @@
       setState("failed", "The game has ended after a failure.");
     }
     newGame.hidden = false;
+    undoButton.disabled = true;
+    window.dispatchEvent(new CustomEvent("vantu-ended"));
     if (!notice.open) {
       newGame.focus();
     }
@@ -84,11 +92,58 @@
     }
   }
 
+  // The moves as the game last announced them.
+  let announced = null;
+
+  function moves() {
+    return Module.UTF8ToString(Module._vantu_moves());
+  }
+
+  // Tells the page's listeners (the coach) when the position has changed; they do their work
+  // later, so a key's frame never waits for them.
+  function announce() {
+    const now = moves();
+    undoButton.disabled = !playing || now.length === 0;
+    if (now !== announced) {
+      announced = now;
+      window.dispatchEvent(new CustomEvent("vantu-position", { detail: { moves: now } }));
+    }
+  }
+
   function wakeUp() {
     if (playing && enter(() => Module._vantu_turn()) === 0 && playing) {
       ended(0);
     }
+    announce();
   }
+
+  function undo() {
+    const taken = playing && enter(() => Module._vantu_undo()) === 1;
+    announce();
+    return taken;
+  }
+
+  // Shows the position after `letters` from the game's first state.
+  function show(letters) {
+    const shown = playing && enter(() => Module.ccall("vantu_show", "number", ["string"], [letters])) === 1;
+    announce();
+    return shown;
+  }
+
+  function square(index) {
+    return index < 0 ? null : { row: Math.floor(index / 12), col: index % 12 };
+  }
+
+  window.vantuGame = {
+    moves: () => (announced === null ? "" : moves()),
+    cursor: () => square(Module._vantu_cursor()),
+    landing: (letter) => square(Module._vantu_landing(letter.charCodeAt(0))),
+    score: () => Module._vantu_score(),
+    piecesLeft: () => Module._vantu_pieces_left(),
+    playing: () => playing,
+    undo: undo,
+    show: show,
+  };
 
   // After SDL's own listeners (added while the game started) have queued the event.
   function listen() {
@@ -98,6 +153,10 @@
     canvas.addEventListener("keydown", (event) => {
       const playedBefore = playing;
       wakeUp();
+      if (event.key === "Backspace") {
+        event.preventDefault();
+        undo();
+      }
       if (playedBefore) {
         timings.keyToFrame.push(performance.now() - event.timeStamp);
       }
@@ -136,6 +195,7 @@
     timings.firstFrame = performance.now();
     playing = true;
     listen();
+    announce();
     setState("playing", "Arrow keys move the piece onto the board, Return starts anew, Q ends the game.");
     canvas.focus();
   }
@@ -144,7 +204,12 @@
     newGame.hidden = true;
     enter(() => Module._vantu_new_game());
     playing = true;
+    announce();
     setState("playing", "Arrow keys move the piece onto the board, Return starts anew, Q ends the game.");
+    canvas.focus();
+  });
+  undoButton.addEventListener("click", () => {
+    undo();
     canvas.focus();
   });
   notice.addEventListener("close", () => (newGame.hidden ? canvas : newGame).focus());
