@@ -213,6 +213,7 @@ KEYS = {
     "R": ("ArrowRight", "ArrowRight", 39, ""),
     "D": ("ArrowDown", "ArrowDown", 40, ""),
     "Return": ("Enter", "Enter", 13, "\r"),
+    "BackSpace": ("Backspace", "Backspace", 8, ""),
     "q": ("q", "KeyQ", 81, "q"),
     "x": ("x", "KeyX", 88, "x"),
 }

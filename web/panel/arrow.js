@@ -26,8 +26,8 @@ const VantuArrow = (function () {
     const [x1, y1] = to ? centre(to) : [x0 + dc * square * 0.9, y0 + dr * square * 0.9];
     const length = Math.hypot(x1 - x0, y1 - y0);
     const [ux, uy] = [(x1 - x0) / length, (y1 - y0) / length];
-    // Start at the cursor square's edge and end in the landing square, so both stay visible.
-    const start = [x0 + ux * 10, y0 + uy * 10];
+    // From the cursor's middle to the landing square's.
+    const start = [x0 + ux * 4, y0 + uy * 4];
     const tip = [x1 - ux * 4, y1 - uy * 4];
     const head = 11;
     const base = [tip[0] - ux * head, tip[1] - uy * head];
@@ -36,7 +36,7 @@ const VantuArrow = (function () {
     context.save();
     context.lineCap = "round";
     context.lineJoin = "round";
-    for (const [colour, width] of [["rgba(16, 16, 16, 0.85)", 8], ["#ffd23f", 4]]) {
+    for (const [colour, width] of [["rgba(16, 16, 16, 0.85)", 8], ["#ff5ce1", 4]]) {
       context.strokeStyle = colour;
       context.fillStyle = colour;
       context.lineWidth = width;
@@ -54,7 +54,7 @@ const VantuArrow = (function () {
     }
     // The landing square framed.
     if (to) {
-      context.strokeStyle = "#ffd23f";
+      context.strokeStyle = "#ff5ce1";
       context.lineWidth = 2;
       context.strokeRect(board.x + square * to.col + 1, board.y + square * to.row + 1,
         square - 2, square - 2);

@@ -146,7 +146,7 @@
           "No piece can be placed.";
       } else {
         $("coach-move").textContent = `${names[figure.move]} ${arrows[figure.move]}`;
-        $("coach-line").textContent = `then ${figure.line.slice(1) || "nothing more"}`;
+        $("coach-line").textContent = figure.line.length > 1 ? `then ${figure.line.slice(1).split("").join(" ")}` : "";
       }
     }
     renderVerdict(moves, figure);
