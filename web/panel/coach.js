@@ -131,6 +131,8 @@
       $("coach-verdict").textContent = "";
       return;
     }
+    $("coach").dataset.moves = moves;
+    $("coach-line").dataset.line = "";
     if (figure === null) {
       $("coach-best").textContent = "…";
       $("coach-proof").textContent = "Being worked out.";
@@ -146,6 +148,7 @@
           "No piece can be placed.";
       } else {
         $("coach-move").textContent = `${names[figure.move]} ${arrows[figure.move]}`;
+        $("coach-line").dataset.line = figure.line;
         $("coach-line").textContent = figure.line.length > 1 ? `then ${figure.line.slice(1).split("").join(" ")}` : "";
       }
     }
@@ -303,6 +306,12 @@
     }
   });
   window.addEventListener("resize", later);
+
+  // What the review shows, for the page's tests: the letters reviewed and their figures.
+  window.vantuCoachPanel = {
+    review: () => (reviewed === null || review.section.hidden ? null :
+      { letters: reviewed, figures: reviewFigures }),
+  };
 
   let wasOpen = false;
   try {

@@ -129,6 +129,170 @@ class Undo(CoachPage):
         self.assertIn(self.browser.canvas_rgb(), self.frames(list("RU")))
 
 
+class Coached(CoachPage):
+    """With the coach open, as a player who wants it has it."""
+
+    def setUp(self):
+        if not SOLVE or not os.access(SOLVE, os.X_OK):
+            raise AssertionError(f"VANTU_SOLVE does not name vantu-solve ({SOLVE!r})")
+        self.start_playing()
+        self.click("coach-toggle")
+        self.assertTrue(self.coach_open())
+
+    def shown_proven(self, moves):
+        """The panel's figure once it is proven for the position after `moves`: the best, the
+        move named and the line that reaches it."""
+        self.browser.wait_for(
+            f"document.getElementById('coach').dataset.moves === {moves!r} && "
+            "document.getElementById('coach-proof').textContent === 'proven'",
+            f"the panel's figure after {moves!r} proven", DEADLINE)
+        return self.js("""[document.getElementById('coach-best').textContent,
+            document.getElementById('coach-move').textContent,
+            document.getElementById('coach-line').dataset.line]""")
+
+    def arrow_at(self, square):
+        """Whether the arrow's canvas has paint in the middle of `square` (row, col)."""
+        return self.js(f"""(() => {{
+            const c = document.getElementById('coach-arrow').getContext('2d');
+            const d = c.getImageData({32 + 32 * square['col'] + 10}, {32 + 32 * square['row'] + 10},
+                                     12, 12).data;
+            return d.some((v, i) => i % 4 === 3 && v > 0);
+        }})()""")
+
+
+# The full names the panel gives the moves.
+NAMES = {"L": "Left ←", "D": "Down ↓", "R": "Right →", "U": "Up ↑"}
+
+
+class Figures(Coached):
+    def assert_figure_is_vantu_solves(self, moves):
+        best, named, line = self.shown_proven(moves)
+        expected = solve("--from", moves) if moves else solve()
+        self.assertTrue(expected["proven"])
+        self.assertEqual((int(best), named), (expected["score"], NAMES[expected["next"]]),
+                         f"after {moves!r}")
+        self.assertEqual(moves + line, expected["keys"])
+        # The arrow leaves the cursor for the square the move fills.
+        landing = self.js(f"vantuGame.landing({expected['next']!r})")
+        self.assertTrue(self.arrow_at(landing), f"no arrow on {landing} after {moves!r}")
+        return expected
+
+    def test_positions_of_the_best_game_as_played_and_taken_back(self):
+        self.play(BEST_GAME[:30])
+        self.assert_figure_is_vantu_solves(BEST_GAME[:30])
+        self.play(BEST_GAME[30:35])
+        self.assert_figure_is_vantu_solves(BEST_GAME[:35])
+        for _ in range(3):
+            self.browser.key("BackSpace")
+        self.assert_figure_is_vantu_solves(BEST_GAME[:32])
+
+    def test_positions_of_a_seeded_random_game_and_what_the_moves_cost(self):
+        seed = 35
+        # Late in the game (11 pieces left after 34 moves, 7 after 41), where proofs are quick.
+        moves = "".join(random.Random(seed).choices("LDRU", k=70))[:41]
+        with self.subTest(seed=seed):
+            self.play(moves[:34])
+            before = self.assert_figure_is_vantu_solves(moves[:34])
+            # A move other than the best one: the panel says what it cost.
+            other = next(m for m in "LDRU" if m != before["next"] and
+                         self.js(f"vantuGame.landing({m!r})") is not None)
+            self.browser.key(other)
+            after = self.assert_figure_is_vantu_solves(moves[:34] + other)
+            lost = before["score"] - after["score"]
+            verdict = self.browser.wait_for(
+                "document.getElementById('coach-verdict').textContent", "the verdict")
+            if lost == 0:
+                self.assertEqual(verdict, f"{NAMES[other]} kept the best reachable score.")
+            else:
+                self.assertEqual(verdict, f"{NAMES[other]} cost {lost} point{'s' * (lost != 1)}; "
+                                          f"{NAMES[before['next']].split()[0]} kept {before['score']}.")
+            self.browser.key("BackSpace")
+            self.play(moves[34:])
+            self.assert_figure_is_vantu_solves(moves)
+
+    def test_the_move_shown_and_its_line_reach_the_figure_shown(self):
+        # Seeded random moves, 9 pieces left after them.
+        moves = "".join(random.Random(12).choices("LDRU", k=70))[:46]
+        self.play(moves)
+        best, named, line = self.shown_proven(moves)
+        self.assertEqual(NAMES[line[0]], named)
+        self.play(line)
+        self.assertEqual(self.js("vantuGame.score()"), int(best))
+        self.assertEqual(self.js("vantuGame.piecesLeft()"), 0)
+        self.assert_frame(list(moves + line))
+
+
+class Review(Coached):
+    def shown_review(self, letters, late):
+        """The review's figures once every position from move `late` on is proven."""
+        return self.browser.wait_for(f"""(() => {{
+            const shown = vantuCoachPanel.review();
+            if (shown === null || shown.letters !== {letters!r} || shown.figures === null) {{
+                return null;
+            }}
+            const late = shown.figures.moves.slice({late});
+            return late.every((m) => m.best_before[0] === m.best_before[1] &&
+                                     m.best_after[0] === m.best_after[1]) && shown.figures;
+        }})()""", f"the review of {letters!r} proven from move {late + 1} on", DEADLINE)
+
+    def test_the_review_at_the_end_has_vantu_solves_figures_and_goes_to_its_positions(self):
+        # Positions from move 28 on, where proofs are quick; vantu-solve reviews the game meanwhile.
+        late = 28
+        solver = subprocess.Popen([SOLVE, "--review", COSTLY_GAME, "--seconds=30", "-j", "2",
+                                   "--json"], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(solver.wait)
+        self.addCleanup(solver.kill)
+        self.assertTrue(self.js("document.getElementById('review').hidden"))
+        self.play(COSTLY_GAME)
+        self.assertFalse(self.js("document.getElementById('review').hidden"))
+        shown = self.shown_review(COSTLY_GAME, late)
+        expected = json.loads(solver.communicate(timeout=600)[0])
+        self.assertEqual(len(shown["moves"]), len(expected["moves"]))
+        self.assertEqual(shown["score"], expected["score"])
+        compared = 0
+        for i, (seen, solved) in enumerate(zip(shown["moves"], expected["moves"])):
+            both_proven = all(r[0] == r[1] for r in (seen["best_before"], seen["best_after"],
+                                                     solved["best_before"], solved["best_after"]))
+            with self.subTest(move=i + 1):
+                if both_proven:
+                    self.assertEqual(seen, solved)
+                    compared += 1
+                else:
+                    # Ranges still open hold the same truth.
+                    for key in ("best_before", "best_after"):
+                        self.assertLessEqual(seen[key][0], solved[key][1])
+                        self.assertLessEqual(solved[key][0], seen[key][1])
+        self.assertGreaterEqual(compared, len(COSTLY_GAME) - late)
+        # The move that cost most, with the move that kept the points; a click shows the
+        # position before it.
+        self.browser.wait_for("document.querySelector('#review-costly button')", "the costly moves")
+        first = self.js("document.querySelector('#review-costly button').textContent")
+        self.assertEqual(first, "Move 30, Up ↑: cost 140 points; Left ← kept 1099")
+        self.js("document.querySelector('#review-costly button').click()")
+        self.assertEqual(self.moves(), COSTLY_GAME[:29])
+        self.assert_frame(list(COSTLY_GAME[:29]))
+        # A click on the chart goes to a later position of the same game as well.
+        self.js("document.getElementById('review-chart').scrollIntoView()")
+        box = self.js("""(() => { const b = document.getElementById('review-chart')
+            .getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; })()""")
+        x = self.js(f"""(() => {{ for (let px = 0; px < {box[2]}; ++px) {{
+                if (VantuReview.positionAt(document.getElementById('review-chart'),
+                    vantuCoachPanel.review().figures, px) === 35) return px; }} return null; }})()""")
+        self.browser.click(box[0] + x, box[1] + box[3] / 2)
+        self.assertEqual(self.moves(), COSTLY_GAME[:35])
+        self.assert_frame(list(COSTLY_GAME[:35]))
+        self.assertEqual(self.js("document.getElementById('review-letters').value"), COSTLY_GAME)
+
+    def test_a_review_asked_for_mid_game_covers_the_moves_so_far(self):
+        moves = COSTLY_GAME[:33]
+        self.play(moves)
+        self.click("review-open")
+        shown = self.browser.wait_for("vantuCoachPanel.review()", "the review")
+        self.assertEqual(shown["letters"], moves)
+        self.assertFalse(self.js("document.getElementById('review').hidden"))
+        self.assertEqual(self.js("document.getElementById('review-letters').value"), moves)
+
+
 class Remembered(CoachPage):
     def test_the_coach_is_closed_at_first_and_the_page_remembers_the_choice(self):
         server = self.serve()
