@@ -56,7 +56,8 @@ Clock::time_point position_deadline(Clock::time_point now, Clock::time_point end
 
 namespace {
 
-// The positions before each move and after the last, and each move's figures from them.
+// Each move's key, whether it placed a piece and its points, into `out`; the positions before
+// each move and after the last.
 std::vector<GameState> play_moves(const GameState& start, const std::vector<Direction>& moves,
                                   Review& out) {
     std::vector<GameState> positions{start};
@@ -71,6 +72,10 @@ std::vector<GameState> play_moves(const GameState& start, const std::vector<Dire
         positions.push_back(std::move(r.state));
     }
     out.score = positions.back().score;
+    out.positions = 1;
+    for (const MoveReview& m : out.moves) {
+        out.positions += m.placed ? 1 : 0;
+    }
     return positions;
 }
 
@@ -80,14 +85,11 @@ std::vector<GameState> play_moves(const GameState& start, const std::vector<Dire
 // the one before it meets again a move later.
 std::vector<Reach> search_positions(const std::vector<GameState>& positions,
                                     const std::vector<Direction>& moves, const SolvePlan& plan,
-                                    const Control& control, Review& out) {
+                                    const Control& control, const Review& out) {
     const std::size_t n = moves.size();
     std::vector<Reach> reach(n + 1);
-    std::size_t searches = 1;
-    for (const MoveReview& m : out.moves) {
-        searches += m.placed ? 1 : 0;
-    }
-    out.positions = searches;
+    std::size_t searches = out.positions;
+    bool out_of_memory = false;
     std::unique_ptr<ProofTable> own;
     ProofTable* table = plan.table;
     if (table == nullptr && plan.search) {
@@ -105,7 +107,7 @@ std::vector<Reach> search_positions(const std::vector<GameState>& positions,
         }
         SolvePlan here = plan;
         here.table = table;
-        here.search = plan.search && !out.out_of_memory;
+        here.search = plan.search && !out_of_memory;
         if (i < n) {
             here.known = {moves[i]};
             const std::vector<Direction> rest = moves_of(reach[i + 1].game);
@@ -116,7 +118,7 @@ std::vector<Reach> search_positions(const std::vector<GameState>& positions,
         --searches;
         control.publish_position(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(n));
         reach[i] = best_reachable(positions[i], here, part);
-        out.out_of_memory = out.out_of_memory || reach[i].out_of_memory;
+        out_of_memory = out_of_memory || reach[i].out_of_memory;
     }
     return reach;
 }
@@ -165,6 +167,8 @@ void fill_moves(const std::vector<Reach>& reach, Review& out) {
         }
     }
     out.best = reach[0];
+    out.out_of_memory =
+        std::any_of(reach.begin(), reach.end(), [](const Reach& r) { return r.out_of_memory; });
     out.proven = reach[n].proven() ? 1u : 0u;
     for (std::size_t i = 0; i < n; ++i) {
         out.proven += out.moves[i].placed && reach[i].proven() ? 1u : 0u;
@@ -173,14 +177,27 @@ void fill_moves(const std::vector<Reach>& reach, Review& out) {
 
 }  // namespace
 
+std::vector<GameState> review_positions(const GameState& start,
+                                        const std::vector<Direction>& moves) {
+    Review ignored;
+    return play_moves(start, moves, ignored);
+}
+
+Review review_of(const GameState& start, const std::vector<Direction>& moves,
+                 std::vector<Reach> reach) {
+    Review out;
+    play_moves(start, moves, out);
+    reach.resize(moves.size() + 1);
+    hold_neighbours(moves, out, reach);
+    fill_moves(reach, out);
+    return out;
+}
+
 Review review(const GameState& start, const std::vector<Direction>& moves, const SolvePlan& plan,
               const Control& control) {
     Review out;
     const std::vector<GameState> positions = play_moves(start, moves, out);
-    std::vector<Reach> reach = search_positions(positions, moves, plan, control, out);
-    hold_neighbours(moves, out, reach);
-    fill_moves(reach, out);
-    return out;
+    return review_of(start, moves, search_positions(positions, moves, plan, control, out));
 }
 
 }  // namespace vantu::solve

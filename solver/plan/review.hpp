@@ -62,10 +62,21 @@ struct Review {
     bool out_of_memory = false;
 };
 
+// The positions a review of `moves` from `start` stands on: before each move and after the last.
+std::vector<GameState> review_positions(const GameState& start,
+                                        const std::vector<Direction>& moves);
+
+// The review of `moves` from what is known of each of its positions (`reach`, one for each of
+// review_positions, in that order; a position a move left as it was takes the figures of the
+// one after it): what review gives when its searches found these. Figures of neighbouring
+// positions hold each other in: a move's game before it is at least the one after it, and the
+// best after it is at most the best before it.
+Review review_of(const GameState& start, const std::vector<Direction>& moves,
+                 std::vector<Reach> reach);
+
 // Reviews `moves` played from `start` (every move must come before the last piece is placed).
 // The control's deadline caps the whole review; each position then gets its share of the time.
-// Figures of neighbouring positions hold each other in: a move's game before it is at least
-// the one after it, and the best after it is at most the best before it.
+// Its figures are review_of those its searches found.
 Review review(const GameState& start, const std::vector<Direction>& moves, const SolvePlan& plan,
               const Control& control);
 

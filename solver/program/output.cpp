@@ -33,27 +33,6 @@ std::string letter(Direction d) {
     return key_string({d});
 }
 
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string json_range(const Reach& r) {
-    std::string out = "[";
-    out += std::to_string(r.low) + ", " + std::to_string(r.high) + "]";
-    return out;
-}
-
-std::string json_key(const std::optional<Direction>& d) {
-    return d ? json_string(letter(*d)) : "null";
-}
-
 // "1099" when proven, else "at least 1059, at most 1099".
 std::string best_text(const Reach& r) {
     if (r.proven()) {
@@ -201,23 +180,6 @@ std::string review_text(const Review& r, double seconds) {
                 : std::to_string(r.proven) + " of " + std::to_string(r.positions) + " positions") +
            ", in " + one_decimal(seconds) + " s\n";
     return out;
-}
-
-std::string review_json(const Review& r, double seconds) {
-    std::string moves;
-    for (const MoveReview& m : r.moves) {
-        add_item(moves, "{\"key\": " + json_string(letter(m.key)) +
-                            ", \"placed\": " + (m.placed ? "true" : "false") +
-                            ", \"points\": " + std::to_string(m.points) +
-                            ", \"best_before\": " + json_range(m.before) +
-                            ", \"best_after\": " + json_range(m.after) + ", \"lost\": [" +
-                            std::to_string(m.lost_low) + ", " + std::to_string(m.lost_high) +
-                            "], \"better\": " + json_key(m.better) + "}");
-    }
-    return "{\"moves\": [" + moves + "], \"score\": " + std::to_string(r.score) +
-           ", \"best\": " + json_range(r.best) +
-           ", \"proven\": " + (r.proven == r.positions ? "true" : "false") +
-           ", \"seconds\": " + one_decimal(seconds) + "}\n";
 }
 
 }  // namespace vantu::solve

@@ -9,6 +9,7 @@
 #include "game/game_state.hpp"
 #include "solver/core/replay.hpp"
 #include "solver/plan/review.hpp"
+#include "solver/plan/review_json.hpp"
 #include "solver/plan/solve.hpp"
 
 namespace vantu::solve {
@@ -26,8 +27,7 @@ std::string answer_json(const Answer& a);
 std::string check_text(const Replay& r);
 std::string check_json(const Replay& r);
 
-// `seconds`: how long the review took.
+// `seconds`: how long the review took (review_json is beside the review).
 std::string review_text(const Review& r, double seconds);
-std::string review_json(const Review& r, double seconds);
 
 }  // namespace vantu::solve
