@@ -237,6 +237,7 @@
   function openReview(letters) {
     reviewed = letters;
     reviewFigures = null;
+    review.letters.value = letters;
     review.section.hidden = false;
     const c = theCoach();
     if (c !== null) {

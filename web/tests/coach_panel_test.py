@@ -239,7 +239,7 @@ class Review(Coached):
         # Positions from move 28 on, where proofs are quick; vantu-solve reviews the game meanwhile.
         late = 28
         solver = subprocess.Popen([SOLVE, "--review", COSTLY_GAME, "--seconds=30", "-j", "2",
-                                   "--json"], stdout=subprocess.PIPE, text=True)
+                                   "--json"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.addCleanup(solver.wait)
         self.addCleanup(solver.kill)
         self.assertTrue(self.js("document.getElementById('review').hidden"))
@@ -247,6 +247,9 @@ class Review(Coached):
         self.assertFalse(self.js("document.getElementById('review').hidden"))
         shown = self.shown_review(COSTLY_GAME, late)
         expected = json.loads(solver.communicate(timeout=600)[0])
+        # On a machine too busy for 30 s to prove the late positions, once more with longer.
+        if not all(m["best_before"][0] == m["best_before"][1] for m in expected["moves"][late:]):
+            expected = solve("--review", COSTLY_GAME, "--seconds=180", "-j", "2")
         self.assertEqual(len(shown["moves"]), len(expected["moves"]))
         self.assertEqual(shown["score"], expected["score"])
         compared = 0
@@ -265,7 +268,8 @@ class Review(Coached):
         self.assertGreaterEqual(compared, len(COSTLY_GAME) - late)
         # The move that cost most, with the move that kept the points; a click shows the
         # position before it.
-        self.browser.wait_for("document.querySelector('#review-costly button')", "the costly moves")
+        self.browser.wait_for("document.querySelector('#review-costly button') !== null",
+                              "the costly moves")
         first = self.js("document.querySelector('#review-costly button').textContent")
         self.assertEqual(first, "Move 30, Up ↑: cost 140 points; Left ← kept 1099")
         self.js("document.querySelector('#review-costly button').click()")
