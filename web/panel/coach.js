@@ -114,7 +114,7 @@
     } else if (lostLow > 0) {
       verdict.textContent = `${named} cost at least ${lostLow}, at most ${points(lostHigh)}${better}.`;
     } else {
-      verdict.textContent = `${named} cost at most ${points(lostHigh)}; not proven yet.`;
+      verdict.textContent = `${named}: not known yet whether it cost anything (at most ${points(lostHigh)}).`;
     }
   }
 
@@ -140,8 +140,9 @@
       $("coach-line").textContent = "";
     } else {
       $("coach-best").textContent = bestText(figure.low, figure.high);
+      $("coach-best").classList.toggle("range", !figure.proven);
       $("coach-proof").textContent = figure.proven ? "proven" :
-        "not proven yet: some game reaches the first, none ends above the second";
+        "not proven yet";
       if (figure.move === null) {
         $("coach-move").textContent = "none";
         $("coach-line").textContent = game().piecesLeft() === 0 ? "Every piece is placed." :
@@ -149,7 +150,10 @@
       } else {
         $("coach-move").textContent = `${names[figure.move]} ${arrows[figure.move]}`;
         $("coach-line").dataset.line = figure.line;
-        $("coach-line").textContent = figure.line.length > 1 ? `then ${figure.line.slice(1).split("").join(" ")}` : "";
+        const rest = figure.line.slice(1);
+        const shown = rest.length > 12 ?
+          `${rest.slice(0, 12).split("").join(" ")} … (${rest.length} moves)` : rest.split("").join(" ");
+        $("coach-line").textContent = rest.length > 0 ? `then ${shown}` : "";
       }
     }
     renderVerdict(moves, figure);
