@@ -178,7 +178,9 @@
     const current = reviewed.startsWith(moves) ? moves.length : null;
     const r = reviewFigures;
     if (r === null) {
-      review.summary.textContent = "The figures are being worked out…";
+      review.summary.textContent = reviewed === "" ? "No move to review yet." :
+        "The figures are being worked out…";
+      VantuReview.clear(review.chart);
       review.costly.replaceChildren();
       return;
     }
@@ -243,7 +245,7 @@
     reviewFigures = null;
     review.letters.value = letters;
     review.section.hidden = false;
-    const c = theCoach();
+    const c = letters === "" ? null : theCoach();
     if (c !== null) {
       c.review(letters, (r) => {
         if (reviewed === letters) {

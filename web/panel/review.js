@@ -183,5 +183,9 @@ const VantuReview = (function () {
     }
   }
 
-  return { draw, positionAt, costly, reaches, scores };
+  function clear(canvas) {
+    canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+  }
+
+  return { draw, clear, positionAt, costly, reaches, scores };
 })();
