@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release programs and prints one table: the load path, a frame, the rules, the
 # present under X, start-up, idling, input throughput and the event wait, each beside its peer,
-# with the goals; then the page's first frame, key-to-frame and sizes beside the desktop's.
+# with the goals; then the page's first frame, key-to-frame and sizes beside the desktop's, and
+# the coach's solver in the page (hints, proofs, the review, slices and threads) with its goals.
 #
 #   ./bench.sh            on the SDL 1.2 the project installs (sdl12-compat)
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
@@ -175,3 +176,7 @@ configure_and_build web
 say "Measuring the page..."
 /usr/bin/python3 "$repo_root/bench/web/page_bench.py" "$repo_root/build/web/page" \
     "$build/bench/turn_probe" "$pictures" "$out/compat-probe.jsonl"
+# The coach's solver in the page's worker: hints, proofs, the review, slices and threads.
+say "Measuring the coach in the page (some minutes)..."
+/usr/bin/python3 "$repo_root/bench/web/coach_bench.py" "$repo_root/build/web/page" \
+    "$build/bench/five_games" "$build/solver/vantu-solve"

@@ -18,11 +18,18 @@ if [ "${1-}" = "--web" ]; then
     [ -f "$page_dir/vantu.wasm" ] ||
         die "the build ended without $page_dir/vantu.wasm; its log is $log_dir/build-web.log"
     say "The page is in $page_dir: any static web server can serve that folder."
-    # A plain static server, as any host would be; only this machine can reach it.
+    # A static server whose pages are cross-origin isolated (the two headers below), so that the
+    # coach's solver may run on threads; only this machine can reach it.
     exec python3 - "$page_dir" "$port" <<'SERVE'
 import functools, http.server, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
-handler.extensions_map = {**handler.func.extensions_map, ".wasm": "application/wasm"}
+class Isolated(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm"}
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+handler = functools.partial(Isolated, directory=sys.argv[1])
 with http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler) as server:
     print(f"Open http://127.0.0.1:{server.server_address[1]}/ in a browser (Ctrl+C stops).",
           flush=True)

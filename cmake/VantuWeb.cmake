@@ -6,7 +6,10 @@
 #   the rules, the pictures and the solver, run under node. The solver's run on threads, which in
 #   wasm need shared memory, which a page gets only from a cross-origin isolated server: so the
 #   suites are a build of their own, and the page needs nothing of the kind.
+# - with VANTU_WEB_COACH_THREADS, instead: the coach's threaded solver alone, a build that the
+#   page's build makes inside itself (web/coach/CMakeLists.txt), into the page's folder.
 option(VANTU_WEB_UNIT_SUITES "Build the unit suites for node instead of the page" OFF)
+option(VANTU_WEB_COACH_THREADS "Build the coach's threaded solver alone, for the page's folder" OFF)
 
 # emscripten's own SDL 1.2 stands where the host's is found on the desktop: its headers are on the
 # compiler's path and its library is linked in by the compiler, so the target carries nothing.
@@ -16,8 +19,8 @@ add_library(PkgConfig::SDL INTERFACE IMPORTED)
 # are thrown; without either way a failure reaches the page as a bare number. The page uses the
 # browser's own wasm exception handling, small and quick. With threads this emscripten (3.1.6)
 # matches no catch to its type under it, so the suites, which run on threads, take emscripten's
-# exceptions through JavaScript instead.
-if(VANTU_WEB_UNIT_SUITES)
+# exceptions through JavaScript instead, and so does the coach's threaded solver.
+if(VANTU_WEB_UNIT_SUITES OR VANTU_WEB_COACH_THREADS)
     set(vantu_exceptions -fexceptions)
 else()
     set(vantu_exceptions -fwasm-exceptions)
@@ -28,6 +31,10 @@ add_link_options(${vantu_exceptions})
 # node as the suites' runner, as the toolchain names it, with what emscripten's output needs of it.
 set(vantu_node ${CMAKE_CROSSCOMPILING_EMULATOR})
 
+if(VANTU_WEB_COACH_THREADS)
+    add_compile_options(-pthread)
+    add_link_options(-pthread)
+endif()
 if(VANTU_WEB_UNIT_SUITES)
     add_compile_options(-pthread)
     # Enough workers started beforehand for the most threads a case asks for: under node a
@@ -87,6 +94,14 @@ function(vantu_libraries_only folder)
     set(VANTU_BUILD_TESTS OFF)
     add_subdirectory(${folder})
 endfunction()
+
+if(VANTU_WEB_COACH_THREADS)
+    vantu_libraries_only(failure)
+    vantu_libraries_only(game)
+    vantu_libraries_only(solver)
+    add_subdirectory(web/coach)
+    return()
+endif()
 
 if(VANTU_WEB_UNIT_SUITES)
     add_subdirectory(failure)

@@ -145,6 +145,60 @@ TEST(Review, ItsCeilingsStandAboveGamesItDoesNotKnow) {
     }
 }
 
+// The figures a page knows of each position of a review, from searches of its own: review_of
+// must give every figure review gives, and true figures from whatever is known.
+std::vector<Reach> known_figures(const Case& c, const SolvePlan& plan) {
+    std::vector<Reach> reach;
+    const std::vector<GameState> positions = review_positions(c.start, c.moves);
+    EXPECT_EQ(positions.size(), c.moves.size() + 1);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const bool idle =
+            i < c.moves.size() && positions[i + 1].queue.size() == positions[i].queue.size();
+        // What stands for a position a move left as it was is never read.
+        reach.push_back(idle ? Reach{-1, -1, {}, true} : best_reachable(positions[i], plan, {}));
+    }
+    return reach;
+}
+
+TEST(Review, FromFiguresFoundElsewhereItIsTheReviewsOwn) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const Review searched = review(c.start, c.moves, {.threads = 2}, {});
+        const Review given = review_of(c.start, c.moves, known_figures(c, {.threads = 1}));
+        expect_true_review(c, given, true);
+        EXPECT_EQ(given.positions, searched.positions);
+        EXPECT_EQ(given.proven, given.positions);
+        EXPECT_FALSE(given.out_of_memory);
+        EXPECT_EQ(given.score, searched.score);
+        EXPECT_EQ(given.best.low, searched.best.low);
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            SCOPED_TRACE("move " + std::to_string(i + 1));
+            const MoveReview& g = given.moves[i];
+            const MoveReview& s = searched.moves[i];
+            EXPECT_EQ(g.before.low, s.before.low);
+            EXPECT_EQ(g.after.high, s.after.high);
+            EXPECT_EQ(g.lost_low, s.lost_low);
+            EXPECT_EQ(g.lost_high, s.lost_high);
+            EXPECT_EQ(g.better.has_value(), s.better.has_value());
+        }
+    }
+}
+
+TEST(Review, FromFiguresNotSearchedItIsTrueAndHoldsThePlayedLine) {
+    SolvePlan quick;
+    quick.search = false;
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const Review r = review_of(c.start, c.moves, known_figures(c, quick));
+        expect_true_review(c, r, false);
+        // The played game is a game from every position it passed through.
+        for (const MoveReview& m : r.moves) {
+            EXPECT_GE(m.before.low, r.score);
+            EXPECT_GE(m.after.low, r.score);
+        }
+    }
+}
+
 TEST(Review, ShareOfTheTimeIsEvenAndNeverPastTheEnd) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();

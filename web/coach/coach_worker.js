@@ -15,10 +15,11 @@
 
 let solver = null;       // the solver's functions, once its runtime is up
 let slice = 250;         // milliseconds of a position's first slice
-// A slice that changed nothing is followed by one twice as long on that position, up to this:
-// every solve first plays its quick game and searches what the slice before it cut short, and a
-// longer slice leaves more of its time to the search that had no time to end.
-const longestSlice = 4000;
+// A slice that changed nothing is followed by one twice as long on that position, up to this, so
+// that a search longer than a slice, which each slice would begin anew, still ends; and a later
+// follow() waits at most this long. Measured on a proof after 8 moves of the best game, slices
+// of 0.1 to 1 s take the same time in all (about 1.8 times one uninterrupted search's).
+const longestSlice = 1000;
 let threads = 1;
 let busy = false;
 let scheduled = false;
