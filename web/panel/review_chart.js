@@ -7,6 +7,7 @@
 const VantuReview = (function () {
   const margin = { left: 52, right: 18, top: 18, bottom: 34 };
   const pieces = 39;
+  const arrows = { L: "←", D: "↓", R: "→", U: "↑" };
   const colours = {
     grid: "#3a3a3a",
     axis: "#9a9a9a",
@@ -162,7 +163,9 @@ const VantuReview = (function () {
       c.arc(g.x(n), g.y(after), 4.5, 0, 2 * Math.PI);
       c.fill();
       c.font = "bold 12px sans-serif";
-      c.fillText(String(n), g.x(n), g.y(Math.max(before, reach[n][1])) - 6);
+      // The move's number, and the arrow of the move that kept the points.
+      const better = review.moves[n - 1].better;
+      c.fillText(better ? `${n} ${arrows[better]}` : String(n), g.x(n), g.y(Math.max(before, reach[n][1])) - 6);
       c.font = "12px sans-serif";
     }
 
