@@ -45,7 +45,13 @@
   // The solver's worker, started the first time the coach is wanted.
   function theCoach() {
     if (coach === null && typeof VantuCoach === "function") {
-      coach = new VantuCoach({ base: "" });
+      try {
+        coach = new VantuCoach({ base: "" });
+      } catch (failure) {
+        // A browser without workers: the panel says the coach could not start.
+        console.error(`coach: ${failure}`);
+        return null;
+      }
       coach.onfigure = (f) => {
         const now = game().moves();
         if (f.moves === now || f.moves === now.slice(0, -1)) {
