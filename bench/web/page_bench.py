@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page's row of ./bench.sh: its first frame and key-to-frame in headless Chromium, beside the
-desktop program's exec-to-first-frame and key-to-frame, and the page's sizes.
+desktop program's exec-to-first-frame and key-to-frame, the keys with the coach open beside
+closed, and the page's sizes.
 
 Usage: page_bench.py <page folder> <turn_probe> <pictures folder> [<desktop probe results>]
 
@@ -51,6 +52,45 @@ def page_figures(folder):
     return first_frames, keys, version
 
 
+# Each key's time to the start of the browser's next frame, where the coach draws its arrow.
+PAINT_PROBE = """window.keyToPaint = [];
+    document.getElementById("screen").addEventListener("keydown", (event) => {
+        const stamp = event.timeStamp;
+        requestAnimationFrame(() => keyToPaint.push(performance.now() - stamp));
+    });"""
+
+
+def coach_figures(folder):
+    """Key to frame and key to the next frame's start with the coach closed (as a page first
+    opens) and open (its worker working), in loads that take turns: {"closed"|"open": (frames,
+    paints)}."""
+    server = browser.StaticServer(folder)
+    chromium = browser.Browser()
+    seen = {"closed": ([], []), "open": ([], [])}
+    try:
+        for round_ in range(ROUNDS):
+            for mode in ("closed", "open") if round_ % 2 == 0 else ("open", "closed"):
+                chromium.navigate(server.url + "index.html")
+                chromium.wait_for("document.body.dataset.state === 'playing'", "the game to start")
+                # The page remembers the coach's state: set it as this load needs it.
+                if chromium.evaluate("!document.getElementById('coach').hidden") != (mode == "open"):
+                    chromium.evaluate("document.getElementById('coach-toggle').click();"
+                                      "document.getElementById('screen').focus()")
+                chromium.evaluate(PAINT_PROBE)
+                for move in BEST_GAME:
+                    chromium.key(move)
+                chromium.wait_for(f"keyToPaint.length >= {len(BEST_GAME)}", "the frames")
+                seen[mode][0].extend(chromium.evaluate("vantuTimings.keyToFrame"))
+                seen[mode][1].extend(chromium.evaluate("keyToPaint"))
+        # The next run of the page starts with the coach closed.
+        if chromium.evaluate("!document.getElementById('coach').hidden"):
+            chromium.evaluate("document.getElementById('coach-toggle').click()")
+    finally:
+        chromium.close()
+        server.close()
+    return seen
+
+
 def desktop_first_frame(results):
     if results is None or not Path(results).exists():
         return None
@@ -97,6 +137,17 @@ def main():
     for label, page, desktop, goal in rows:
         print(f"{label:38} {cell(page):>9} {cell(desktop):>9} {cell(ratio(page, desktop)):>7}  "
               f"{goal}")
+
+    coach = coach_figures(folder)
+    print(f"\nThe coach open beside closed ({ROUNDS} loads each, taking turns, "
+          f"{len(coach['open'][0])} keys each)")
+    print(f"{'ms':38} {'closed':>9} {'open':>9} {'ratio':>7}  goal")
+    for label, which in (("key to frame", 0), ("key to the next frame's start", 1)):
+        for name, measure in (("median", statistics.median),
+                              ("90th percentile", lambda v: percentile(v, 0.9))):
+            closed, opened = measure(coach["closed"][which]), measure(coach["open"][which])
+            print(f"{label + ', ' + name:38} {cell(closed):>9} {cell(opened):>9} "
+                  f"{cell(ratio(opened, closed)):>7}  {'open about closed' if name == 'median' else ''}")
 
     print(f"\n{'bytes':38} {'raw':>9} {'gzipped':>9}")
     total_gzipped = 0
