@@ -167,7 +167,9 @@ NAMES = {"L": "Left ←", "D": "Down ↓", "R": "Right →", "U": "Up ↑"}
 class Figures(Coached):
     def assert_figure_is_vantu_solves(self, moves):
         best, named, line = self.shown_proven(moves)
-        expected = solve("--from", moves) if moves else solve()
+        # On one thread, as the page's worker searches: the same best game, not only the same
+        # score.
+        expected = solve("--from", moves, "-j", "1")
         self.assertTrue(expected["proven"])
         self.assertEqual((int(best), named), (expected["score"], NAMES[expected["next"]]),
                          f"after {moves!r}")
@@ -238,7 +240,7 @@ class Review(Coached):
     def test_the_review_at_the_end_has_vantu_solves_figures_and_goes_to_its_positions(self):
         # Positions from move 28 on, where proofs are quick; vantu-solve reviews the game meanwhile.
         late = 28
-        solver = subprocess.Popen([SOLVE, "--review", COSTLY_GAME, "--seconds=30", "-j", "2",
+        solver = subprocess.Popen([SOLVE, "--review", COSTLY_GAME, "--seconds=30", "-j", "1",
                                    "--json"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.addCleanup(solver.wait)
         self.addCleanup(solver.kill)
@@ -249,7 +251,7 @@ class Review(Coached):
         expected = json.loads(solver.communicate(timeout=600)[0])
         # On a machine too busy for 30 s to prove the late positions, once more with longer.
         if not all(m["best_before"][0] == m["best_before"][1] for m in expected["moves"][late:]):
-            expected = solve("--review", COSTLY_GAME, "--seconds=180", "-j", "2")
+            expected = solve("--review", COSTLY_GAME, "--seconds=180", "-j", "1")
         self.assertEqual(len(shown["moves"]), len(expected["moves"]))
         self.assertEqual(shown["score"], expected["score"])
         compared = 0
