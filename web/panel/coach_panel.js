@@ -145,7 +145,8 @@
       $("coach-move").textContent = "…";
       $("coach-line").textContent = "";
     } else {
-      $("coach-best").textContent = bestText(figure.low, figure.high);
+      // A range on two lines, "at least" over "at most".
+      $("coach-best").textContent = bestText(figure.low, figure.high).replace(", ", ",\n");
       $("coach-best").classList.toggle("range", !figure.proven);
       $("coach-proof").textContent = figure.proven ? "proven" :
         "not proven yet";
