@@ -8,7 +8,8 @@ Usage: coach_bench.py <page folder> <five_games> <vantu-solve>
   as a player would: each position followed as soon as the one before has its hint; at moves 10,
   15, ... 35 the bench waits for the proof too.
 - The review of a random game at its end: drawn (the first answer) and complete from move 6 on.
-- The cost of the slices: one position proven in slices beside one uninterrupted slice.
+- The cost of the slices: a position after 8 and after 10 moves of the best game proven in
+  slices beside one uninterrupted slice, each in a fresh page.
 - Threads: a proof from after 6 moves of the best game on 8 threads (cross-origin isolated)
   over one.
 Times are seconds on the page's clock, side by side in one run. Needs Debian's python3-websocket,
@@ -118,7 +119,7 @@ def review_times(page, game):
     began = page.now()
     page.b.evaluate(f"coach.review({json.dumps(game)}, (r) => reviews.push([performance.now() / 1000, r]))")
     page.wait("reviews.length > 0", REVIEW_CAP)
-    drawn = page.b.evaluate("reviews[0][0]") - began
+    drawn = page.b.evaluate("reviews[0][0]") - began  # the worker ends its slice first
     complete = page.wait("(() => { const r = reviews[reviews.length - 1][1];"
                          " return r.moves.slice(6).every((m) => m.best_before[0] === m.best_before[1]"
                          " && m.best_after[0] === m.best_after[1]); })()", REVIEW_CAP)
@@ -170,7 +171,7 @@ def main():
             print(f"goal: review drawn within 1 s: {shown(review[0])} s; complete from move 6 on "
                   f"within 120 s: {shown(review[1], REVIEW_CAP)} s (random-3)")
         best = games["best"]
-        for moves in (best[:12], best[:20]):
+        for moves in (best[:8], best[:10]):
             sliced = proof_time(chromium, plain_url, moves, THREADS_CAP)
             whole = proof_time(chromium, plain_url, moves, THREADS_CAP, slice=THREADS_CAP * 1000)
             ratio = f"{sliced / whole:.2f}" if sliced and whole else "-"

@@ -36,20 +36,27 @@ struct Asked {
     std::string key;  // the moves that placed a piece: one key for one position
 };
 
+// The page's moves as directions: one key letter each, either case; anything else is no move.
+std::vector<Direction> directions_of(const std::string& moves) {
+    std::vector<Direction> out;
+    for (const char c : moves) {
+        try {
+            const std::vector<Direction> d = parse_moves(std::string(1, c));
+            out.insert(out.end(), d.begin(), d.end());
+        } catch (const BadMoves&) {
+        }
+    }
+    return out;
+}
+
 // Moves that place nothing (after the last piece too) leave the position as it was.
 Asked position_of(const std::string& moves) {
     Asked p{initial_state(), ""};
-    for (const char c : moves) {
-        std::vector<Direction> d;
-        try {
-            d = parse_moves(std::string(1, c));
-        } catch (const BadMoves&) {
-            continue;
-        }
-        MoveResult r = make_move(d.front(), p.state);
+    for (const Direction d : directions_of(moves)) {
+        MoveResult r = make_move(d, p.state);
         if (r.state.queue.size() != p.state.queue.size()) {
             p.state = std::move(r.state);
-            p.key += c;
+            p.key += key_string({d});
         }
     }
     return p;
@@ -153,14 +160,7 @@ EMSCRIPTEN_KEEPALIVE const char* coach_work(const char* moves, double millisecon
 // The review of `moves` from the figures known now: vantu-solve --review --json's object.
 // `seconds`: since the review was first asked.
 EMSCRIPTEN_KEEPALIVE const char* coach_review(const char* moves, double seconds) {
-    std::vector<Direction> played;
-    for (const char c : std::string(moves)) {
-        try {
-            const std::vector<Direction> d = parse_moves(std::string(1, c));
-            played.push_back(d.front());
-        } catch (const BadMoves&) {
-        }
-    }
+    const std::vector<Direction> played = directions_of(moves);
     // The review's moves end where the last piece was placed, as vantu-solve takes them.
     std::vector<Direction> kept;
     GameState state = initial_state();

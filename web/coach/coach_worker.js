@@ -17,9 +17,10 @@ let solver = null;       // the solver's functions, once its runtime is up
 let slice = 250;         // milliseconds of a position's first slice
 // A slice that changed nothing is followed by one twice as long on that position, up to this, so
 // that a search longer than a slice, which each slice would begin anew, still ends; and a later
-// follow() waits at most this long. Measured on a proof after 8 moves of the best game, slices
-// of 0.1 to 1 s take the same time in all (about 1.8 times one uninterrupted search's).
-const longestSlice = 1000;
+// follow() or review() waits at most this long. Measured on a proof after 8 moves of the best
+// game, slices of 0.1 to 1 s take the same time in all (about 1.8 times one uninterrupted
+// search's: a solve with a deadline gives its proof at the score held half of the time left).
+const longestSlice = 500;
 let threads = 1;
 let busy = false;
 let scheduled = false;

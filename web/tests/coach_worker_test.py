@@ -173,6 +173,8 @@ class CoachTest(unittest.TestCase):
         for moves in positions:
             with self.subTest(moves=moves):
                 self.assert_figure_is_vantu_solves(moves, self.proven_figure(moves))
+        # With every position asked proven, the worker rests.
+        self.browser.wait_for("coach.state.busy === false", "the worker to rest", DEADLINE)
         # Each figure sent was true: lows only rise and highs only fall, around the proven one.
         for moves in positions:
             sent = self.browser.evaluate(
