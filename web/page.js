@@ -28,6 +28,8 @@
   window.vantuTimings = timings;
 
   let playing = false;
+  const playingHint =
+    "Arrow keys move the piece onto the board, Backspace takes a move back, Return starts anew, Q ends the game.";
 
   function setState(state, sentence) {
     document.body.dataset.state = state;
@@ -196,7 +198,7 @@
     playing = true;
     listen();
     announce();
-    setState("playing", "Arrow keys move the piece onto the board, Return starts anew, Q ends the game.");
+    setState("playing", playingHint);
     canvas.focus();
   }
 
@@ -205,7 +207,7 @@
     enter(() => Module._vantu_new_game());
     playing = true;
     announce();
-    setState("playing", "Arrow keys move the piece onto the board, Return starts anew, Q ends the game.");
+    setState("playing", playingHint);
     canvas.focus();
   });
   undoButton.addEventListener("click", () => {

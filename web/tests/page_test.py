@@ -35,7 +35,8 @@ FRAME_BYTES = WIDTH * HEIGHT * 3
 # The best game known, 1099 points.
 BEST_GAME = "R R U U R U D U R R D L D D U R L D R U R U D U D L U R U U R R L D R U L D L".split()
 PAGE_FILES = ("index.html", "page.js", "page.css", "vantu.js", "vantu.wasm")
-PLAYING_HINT = "Arrow keys move the piece onto the board, Return starts anew, Q ends the game."
+PLAYING_HINT = ("Arrow keys move the piece onto the board, Backspace takes a move back, "
+                "Return starts anew, Q ends the game.")
 
 
 class Frames:
