@@ -11,7 +11,7 @@ Usage: coach_bench.py <page folder> <five_games> <vantu-solve>
 - The cost of the slices: a position after 8 and after 10 moves of the best game proven in
   slices beside one uninterrupted slice, each in a fresh page.
 - Threads: a proof from after 6 moves of the best game on 8 threads (cross-origin isolated)
-  over one.
+  over one, and every figure of a random game's review on 8 threads.
 Times are seconds on the page's clock, side by side in one run. Needs Debian's python3-websocket,
 so /usr/bin/python3.
 """
@@ -115,14 +115,14 @@ def play(chromium, url, solve, game):
     return page, hints, proofs
 
 
-def review_times(page, game):
+def review_times(page, game, first=6, cap=REVIEW_CAP):
     began = page.now()
     page.b.evaluate(f"coach.review({json.dumps(game)}, (r) => reviews.push([performance.now() / 1000, r]))")
     page.wait("reviews.length > 0", REVIEW_CAP)
     drawn = page.b.evaluate("reviews[0][0]") - began  # the worker ends its slice first
-    complete = page.wait("(() => { const r = reviews[reviews.length - 1][1];"
-                         " return r.moves.slice(6).every((m) => m.best_before[0] === m.best_before[1]"
-                         " && m.best_after[0] === m.best_after[1]); })()", REVIEW_CAP)
+    complete = page.wait(f"(() => {{ const r = reviews[reviews.length - 1][1];"
+                         f" return r.moves.slice({first}).every((m) => m.best_before[0] === m.best_before[1]"
+                         " && m.best_after[0] === m.best_after[1]); })()", cap)
     last = page.b.evaluate("reviews[reviews.length - 1][0]") - began
     return drawn, (last if complete else None)
 
@@ -182,6 +182,15 @@ def main():
         ratio = f"{one / eight:.2f}" if one and eight else "-"
         print(f"goal: threads 8 over 1 >= 4 x, proof after 6 moves: one thread "
               f"{shown(one, THREADS_CAP)} s, 8 threads {shown(eight, THREADS_CAP)} s: {ratio} x")
+        # The whole review on threads, asked at the game's end with nothing known before.
+        threaded = Page(chromium, isolated_url)
+        _, complete = review_times(threaded, games["random-3"], 0, THREADS_CAP)
+        open_moves = threaded.b.evaluate(
+            "reviews[reviews.length - 1][1].moves.map((m, i) => [i + 1, m]).filter(([i, m]) =>"
+            " m.best_before[0] !== m.best_before[1]).map(([i]) => i)")
+        print(f"goal: on 8 threads every figure of a game proven within 60 s of its end: "
+              f"{shown(complete, THREADS_CAP)} s (random-3, reviewed in a fresh page; "
+              f"moves still open then: {open_moves or 'none'})")
     finally:
         chromium.close()
         plain.shutdown()

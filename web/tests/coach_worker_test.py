@@ -118,18 +118,16 @@ class CoachTest(unittest.TestCase):
         if not SOLVE or not os.access(SOLVE, os.X_OK):
             raise AssertionError(f"VANTU_SOLVE does not name vantu-solve ({SOLVE!r}): build the "
                                  f"release preset first")
+        # Class cleanups run even when a later step of this set-up fails.
         cls.folder = Path(tempfile.mkdtemp(prefix="vantu-coach-"))
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
         for name in PAGE_DIR.iterdir():
             shutil.copy(name, cls.folder / name.name)
         (cls.folder / "coach_test.html").write_text(TEST_PAGE)
         cls.server = (IsolatedServer if cls.ISOLATED else browser.StaticServer)(cls.folder)
+        cls.addClassCleanup(cls.server.close)
         cls.browser = browser.Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.server.close()
-        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.addClassCleanup(cls.browser.close)
 
     def setUp(self):
         # A fresh page each test: a fresh worker, with nothing cached.
