@@ -95,6 +95,8 @@ if(VANTU_WEB_UNIT_SUITES)
     vantu_libraries_only(platform)
     add_subdirectory(assets)
     add_subdirectory(solver)
+    # The proof on one thread and on many, timed under node for ./bench.sh --threads.
+    add_subdirectory(bench/threads)
     return()
 endif()
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
 // Allocations still to succeed before one fails; below zero, none fails.
 std::atomic<long> countdown{-1};
 // When set, only allocations on other threads than this one count down (and fail).
@@ -27,7 +26,6 @@ std::atomic<bool> failed_off{false};
 }  // namespace
 
 void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
     const std::thread::id off = only_off.load(std::memory_order_relaxed);
     const bool counted = off == std::thread::id{} || off != std::this_thread::get_id();
     if (counted && countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
@@ -63,17 +61,22 @@ namespace vantu::solve {
 namespace {
 
 TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
-    // How many allocations the quick game takes: past that, a failure falls in a search.
     SolvePlan quick;
     quick.search = false;
-    const long before = allocations.load();
     const Solution alone = solve(initial_state(), quick, {});
-    const long quick_game = allocations.load() - before;
-    for (const long later : {10L, 5'000L, 400'000L, 3'000'000L}) {
-        SCOPED_TRACE("allocation " + std::to_string(later) + " after the quick game fails");
-        countdown.store(quick_game + later);
+    // The failure falls on a thread the searches start (the quick game runs on the caller's, and
+    // so do the starts of threads, which fall back to the threads already started when one
+    // fails). The searches allocate there seldom, for their buffers (a beam a few dozen times),
+    // so the failures are spread over the first hundred.
+    for (const long later : {0L, 20L, 50L, 75L}) {
+        SCOPED_TRACE("allocation " + std::to_string(later) + " on the searches' threads fails");
+        only_off.store(std::this_thread::get_id());
+        failed_off.store(false);
+        countdown.store(later);
         const Solution s = solve(initial_state(), {.threads = 4}, {});
         countdown.store(-1);
+        only_off.store(std::thread::id{});
+        EXPECT_TRUE(failed_off.load());
         EXPECT_TRUE(s.out_of_memory);
         EXPECT_GE(s.best.score, alone.best.score);
         EXPECT_EQ(s.best.placed, 39);
@@ -133,9 +136,13 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
     const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
-    countdown.store(200'000);
+    // Half-way through the positions: each one's searches allocate a score of times on the
+    // threads they start.
+    only_off.store(std::this_thread::get_id());
+    countdown.store(300);
     const Review r = review(initial_state(), game, {.threads = 3}, {});
     countdown.store(-1);
+    only_off.store(std::thread::id{});
     EXPECT_TRUE(r.out_of_memory);
     ASSERT_EQ(r.moves.size(), game.size());
     for (const MoveReview& m : r.moves) {

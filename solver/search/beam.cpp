@@ -1,4 +1,4 @@
-// The layered search: expand every kept state with make_move, merge, rank, keep the best.
+// The layered search: expand every kept state by the placement rule, merge, rank, keep the best.
 #include "solver/search/beam.hpp"
 
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <span>
 #include <utility>
 
-#include "game/rules.hpp"
 #include "solver/ceiling/future.hpp"
+#include "solver/core/placement.hpp"
 #include "solver/core/threads.hpp"
 
 namespace vantu::solve {
@@ -26,9 +26,7 @@ struct Share {
 void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to,
             const GameState& start, std::size_t depth, const SearchOptions& o, bool ceilings,
             const Control& control, Share& share) {
-    GameState scratch = start;
-    scratch.queue.assign(start.queue.begin() + static_cast<std::ptrdiff_t>(depth),
-                         start.queue.end());
+    const Cell piece = start.queue[depth];
     const std::span<const Cell> rest(start.queue.data() + depth + 1,
                                      start.queue.size() - depth - 1);
     // At most four children each: room for them all at once, so the buffer never moves and a
@@ -51,13 +49,13 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
             }
         }
         const Packed& parent = parents[i];
-        unpack_into(parent, scratch);
         for (const Direction d : all_directions) {
-            const MoveResult r = make_move(d, scratch);
-            if (r.state.queue.size() == scratch.queue.size()) {
+            // The packed placement, which gives what make_move gives without a board, a queue
+            // or a group to allocate: on many threads those allocations wait for each other.
+            Packed child;
+            if (!place(parent, d, piece, child)) {
                 continue;  // placed nothing
             }
-            Packed child = after_placement(parent, d, r.state);
             if (ceilings) {
                 share.top_ceiling =
                     std::max(share.top_ceiling, child.score + future_bound(child, rest));
