@@ -2,8 +2,8 @@
 #include "solver/search/beam.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -139,7 +139,9 @@ std::vector<std::vector<Packed>> merge_shares(std::vector<Share>& shares, unsign
 
 // A rank as a key whose order as an unsigned number is the rank's order, equal ranks equal keys.
 std::uint32_t rank_key(float rank) {
-    const auto bits = std::bit_cast<std::uint32_t>(rank + 0.0f);  // -0 made +0
+    const float plus = rank + 0.0f;  // -0 made +0
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &plus, sizeof bits);  // no std::bit_cast in every library this builds on
     return (bits & 0x8000'0000u) != 0 ? ~bits : bits | 0x8000'0000u;
 }
 
