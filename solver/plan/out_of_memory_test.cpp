@@ -2,6 +2,7 @@
 // hand, and nothing aborts. This program's operator new fails one allocation on request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -23,9 +24,8 @@ std::atomic<long> countdown{-1};
 std::atomic<std::thread::id> only_off{};
 std::atomic<bool> failed_off{false};
 
-}  // namespace
-
-void* operator new(std::size_t size) {
+// Counts an allocation down, and throws when it is the one to fail.
+void count_down() {
     const std::thread::id off = only_off.load(std::memory_order_relaxed);
     const bool counted = off == std::thread::id{} || off != std::this_thread::get_id();
     if (counted && countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
@@ -34,7 +34,24 @@ void* operator new(std::size_t size) {
         }
         throw std::bad_alloc();
     }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    count_down();
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+// The searches' states hold 128-bit masks: where the default alignment of new is less than
+// theirs (8 bytes in wasm), their buffers come from here, and must be able to fail as well.
+void* operator new(std::size_t size, std::align_val_t align) {
+    count_down();
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) {
         return p;
     }
     throw std::bad_alloc();
@@ -51,6 +68,14 @@ void operator delete(void* p) noexcept {
 }
 
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
 #if defined(__GNUC__) && !defined(__clang__)
