@@ -9,6 +9,9 @@ threads=${1:-8}
 after=${2:-6}
 [[ $threads =~ ^[1-9][0-9]*$ && $after =~ ^[0-9]+$ ]] ||
     die "usage: ./bench.sh --threads [THREADS [AFTER]]"
+# Under node a thread is one of the workers the web-node build starts beforehand
+# (PTHREAD_POOL_SIZE in cmake/VantuWeb.cmake); one more would wait for the event loop forever.
+[ "$threads" -le 8 ] || die "under node at most 8 threads: the web-node build starts 8 workers"
 # The last commit whose beams allocated for every child they made.
 before_commit=114ab2d
 
