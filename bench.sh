@@ -11,6 +11,10 @@
 #                         the solver alone: its beams, and its proof beside the landed solver's
 #                         (built from the commit in landed_commit below, into the build folder),
 #                         on THREADS threads (8)
+#   ./bench.sh --threads [THREADS [AFTER]]
+#                         the proof and the whole search from after AFTER moves (6) of the best
+#                         game on one thread and on THREADS (8), natively and under node, and
+#                         natively beside the solver whose beams still allocated
 #
 # It builds in its own folder, build/bench (VANTU_BENCH_BUILD names another), without the tests.
 # The game is measured in the player's environment (no SDL or Mesa variable set), and beside it
@@ -30,8 +34,9 @@ case "${1:-}" in
         solver_threads=${2:-8}
         [[ $solver_threads =~ ^[1-9][0-9]*$ ]] || die "usage: ./bench.sh --solver [THREADS]"
         ;;
+    --threads) exec "$(dirname "$0")/bench/threads/run.sh" "${@:2}" ;;
     "") ;;
-    *) die "usage: ./bench.sh [--classic | --solver [THREADS]]" ;;
+    *) die "usage: ./bench.sh [--classic | --solver [THREADS] | --threads [THREADS [AFTER]]]" ;;
 esac
 
 build=${VANTU_BENCH_BUILD:-$repo_root/build/bench}

@@ -61,15 +61,10 @@ endif()
 # "Input/output error", and that case spells glibc's text out.
 # One memory case counts on a proof on four threads meeting its failing allocation; under node's
 # workers the proof has each time ended first (0 of 3 tries failed), so it proves nothing there.
-# The other, a solve on four threads whose search meets a failing allocation, sometimes never
-# ends under node's workers (2 of 3 runs on two processors, 4 of 6 on a loaded machine), where
-# the desktop's build ends every time (also on one processor, and loaded): a fault of the
-# threads' build for node, not yet found, which the review's memory case does not meet.
 set(vantu_node_skipped
     SurfaceFileTest.*                  # SDL needs a page
     Failure.IoNamesStageFileAndCause   # glibc's wording of strerror(EIO)
-    OutOfMemory.AProofWhoseThreadsFailEndsWithTheGameInHand    # the proof ends before it fails
-    OutOfMemory.ASearchThatFailsOnAnyThreadKeepsTheGameInHand) # may hang under node's workers
+    OutOfMemory.AProofWhoseThreadsFailEndsWithTheGameInHand)   # the proof ends before it fails
 list(JOIN vantu_node_skipped ":" vantu_node_filter)
 
 # vantu_add_test(<name> SOURCES <files...> LIBS <targets...> [PREFIX <prefix>]): as on the
@@ -110,6 +105,8 @@ if(VANTU_WEB_UNIT_SUITES)
     vantu_libraries_only(platform)
     add_subdirectory(assets)
     add_subdirectory(solver)
+    # The proof on one thread and on many, timed under node for ./bench.sh --threads.
+    add_subdirectory(bench/threads)
     return()
 endif()
 

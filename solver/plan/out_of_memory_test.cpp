@@ -2,6 +2,7 @@
 // hand, and nothing aborts. This program's operator new fails one allocation on request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -17,17 +18,14 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
 // Allocations still to succeed before one fails; below zero, none fails.
 std::atomic<long> countdown{-1};
 // When set, only allocations on other threads than this one count down (and fail).
 std::atomic<std::thread::id> only_off{};
 std::atomic<bool> failed_off{false};
 
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+// Counts an allocation down, and throws when it is the one to fail.
+void count_down() {
     const std::thread::id off = only_off.load(std::memory_order_relaxed);
     const bool counted = off == std::thread::id{} || off != std::this_thread::get_id();
     if (counted && countdown.load(std::memory_order_relaxed) >= 0 && countdown.fetch_sub(1) == 0) {
@@ -36,7 +34,24 @@ void* operator new(std::size_t size) {
         }
         throw std::bad_alloc();
     }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    count_down();
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+// The searches' states hold 128-bit masks: where the default alignment of new is less than
+// theirs (8 bytes in wasm), their buffers come from here, and must be able to fail as well.
+void* operator new(std::size_t size, std::align_val_t align) {
+    count_down();
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) {
         return p;
     }
     throw std::bad_alloc();
@@ -55,6 +70,14 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -63,17 +86,22 @@ namespace vantu::solve {
 namespace {
 
 TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
-    // How many allocations the quick game takes: past that, a failure falls in a search.
     SolvePlan quick;
     quick.search = false;
-    const long before = allocations.load();
     const Solution alone = solve(initial_state(), quick, {});
-    const long quick_game = allocations.load() - before;
-    for (const long later : {10L, 5'000L, 400'000L, 3'000'000L}) {
-        SCOPED_TRACE("allocation " + std::to_string(later) + " after the quick game fails");
-        countdown.store(quick_game + later);
+    // The failure falls on a thread the searches start (the quick game runs on the caller's, and
+    // so do the starts of threads, which fall back to the threads already started when one
+    // fails). The searches allocate there seldom, for their buffers (a beam a few dozen times),
+    // so the failures are spread over the first hundred.
+    for (const long later : {0L, 20L, 50L, 75L}) {
+        SCOPED_TRACE("allocation " + std::to_string(later) + " on the searches' threads fails");
+        only_off.store(std::this_thread::get_id());
+        failed_off.store(false);
+        countdown.store(later);
         const Solution s = solve(initial_state(), {.threads = 4}, {});
         countdown.store(-1);
+        only_off.store(std::thread::id{});
+        EXPECT_TRUE(failed_off.load());
         EXPECT_TRUE(s.out_of_memory);
         EXPECT_GE(s.best.score, alone.best.score);
         EXPECT_EQ(s.best.placed, 39);
@@ -133,9 +161,13 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
     const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
-    countdown.store(200'000);
+    // Half-way through the positions: each one's searches allocate a score of times on the
+    // threads they start.
+    only_off.store(std::this_thread::get_id());
+    countdown.store(300);
     const Review r = review(initial_state(), game, {.threads = 3}, {});
     countdown.store(-1);
+    only_off.store(std::thread::id{});
     EXPECT_TRUE(r.out_of_memory);
     ASSERT_EQ(r.moves.size(), game.size());
     for (const MoveReview& m : r.moves) {

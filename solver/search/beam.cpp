@@ -1,13 +1,14 @@
-// The layered search: expand every kept state with make_move, merge, rank, keep the best.
+// The layered search: expand every kept state by the placement rule, merge, rank, keep the best.
 #include "solver/search/beam.hpp"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <span>
 #include <utility>
 
-#include "game/rules.hpp"
 #include "solver/ceiling/future.hpp"
+#include "solver/core/placement.hpp"
 #include "solver/core/threads.hpp"
 
 namespace vantu::solve {
@@ -26,9 +27,7 @@ struct Share {
 void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to,
             const GameState& start, std::size_t depth, const SearchOptions& o, bool ceilings,
             const Control& control, Share& share) {
-    GameState scratch = start;
-    scratch.queue.assign(start.queue.begin() + static_cast<std::ptrdiff_t>(depth),
-                         start.queue.end());
+    const Cell piece = start.queue[depth];
     const std::span<const Cell> rest(start.queue.data() + depth + 1,
                                      start.queue.size() - depth - 1);
     // At most four children each: room for them all at once, so the buffer never moves and a
@@ -51,13 +50,13 @@ void expand(const std::vector<Packed>& parents, std::size_t from, std::size_t to
             }
         }
         const Packed& parent = parents[i];
-        unpack_into(parent, scratch);
         for (const Direction d : all_directions) {
-            const MoveResult r = make_move(d, scratch);
-            if (r.state.queue.size() == scratch.queue.size()) {
+            // The packed placement, which gives what make_move gives without a board, a queue
+            // or a group to allocate: on many threads those allocations wait for each other.
+            Packed child;
+            if (!place(parent, d, piece, child)) {
                 continue;  // placed nothing
             }
-            Packed child = after_placement(parent, d, r.state);
             if (ceilings) {
                 share.top_ceiling =
                     std::max(share.top_ceiling, child.score + future_bound(child, rest));
@@ -138,48 +137,133 @@ std::vector<std::vector<Packed>> merge_shares(std::vector<Share>& shares, unsign
     return merged;
 }
 
-// The `width` best by rank; ties at the edge go to the earliest.
-void keep_best(std::vector<std::vector<Packed>>& parts, std::size_t width, bool& dropped,
-               std::vector<Packed>& out) {
-    out.clear();
+// A rank as a key whose order as an unsigned number is the rank's order, equal ranks equal keys.
+std::uint32_t rank_key(float rank) {
+    const float plus = rank + 0.0f;  // -0 made +0
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &plus, sizeof bits);  // no std::bit_cast in every library this builds on
+    return (bits & 0x8000'0000u) != 0 ? ~bits : bits | 0x8000'0000u;
+}
+
+// Counts of keys by their high half, or by their low half among those of one high half.
+constexpr std::size_t halves = std::size_t{1} << 16;
+using Histogram = std::vector<std::uint32_t>;
+
+// How many of the parts' states each keeps, in order: every one with a rank above the edge and
+// the first of those on it while ties are left.
+struct Kept {
+    std::uint32_t edge_key = 0;
+    std::vector<std::size_t> above;
+    std::vector<std::size_t> ties;
+};
+
+// The key of the `width`-th best rank over all parts and what each part keeps, from histograms
+// of the keys' two halves that each part's thread counts (a radix selection, on every thread,
+// where one nth_element over every rank would keep the other threads waiting).
+Kept select_kept(const std::vector<std::vector<Packed>>& parts, std::size_t width,
+                 unsigned threads) {
+    const std::size_t n = parts.size();
+    std::vector<Histogram> high(n, Histogram(halves)), low(n, Histogram(halves));
+    run_threads(threads, [&](unsigned t) {
+        for (std::size_t p = t; p < n; p += threads) {
+            for (const Packed& s : parts[p]) {
+                ++high[p][rank_key(s.rank) >> 16];
+            }
+        }
+    });
+    // The half of the edge's key: the first from the top where the counts reach the width,
+    // with `above` counting the keys above it. There are more states than the width.
+    const auto find_edge = [&](const std::vector<Histogram>& counts, std::size_t& above) {
+        std::size_t h = halves;
+        while (h-- > 1) {
+            std::size_t here = 0;
+            for (std::size_t p = 0; p < n; ++p) {
+                here += counts[p][h];
+            }
+            if (above + here >= width) {
+                break;
+            }
+            above += here;
+        }
+        return static_cast<std::uint32_t>(h);
+    };
+    std::size_t above = 0;
+    const std::uint32_t edge_high = find_edge(high, above);
+    run_threads(threads, [&](unsigned t) {
+        for (std::size_t p = t; p < n; p += threads) {
+            for (const Packed& s : parts[p]) {
+                const std::uint32_t key = rank_key(s.rank);
+                if (key >> 16 == edge_high) {
+                    ++low[p][key & 0xffff];
+                }
+            }
+        }
+    });
+    const std::uint32_t edge_low = find_edge(low, above);
+    Kept kept{.edge_key = edge_high << 16 | edge_low, .above = {}, .ties = {}};
+    std::size_t ties = width - above;
+    for (std::size_t p = 0; p < n; ++p) {
+        std::size_t part_above = 0;
+        for (std::size_t h = edge_high + 1; h < halves; ++h) {
+            part_above += high[p][h];
+        }
+        for (std::size_t l = edge_low + 1; l < halves; ++l) {
+            part_above += low[p][l];
+        }
+        const std::size_t part_ties = std::min<std::size_t>(low[p][edge_low], ties);
+        ties -= part_ties;
+        kept.above.push_back(part_above);
+        kept.ties.push_back(part_ties);
+    }
+    return kept;
+}
+
+// The `width` best by rank; ties at the edge go to the earliest. Each part is copied out by a
+// thread of its own, to its place in `out`.
+void keep_best(std::vector<std::vector<Packed>>& parts, std::size_t width, unsigned threads,
+               bool& dropped, std::vector<Packed>& out) {
     std::size_t total = 0;
     for (const auto& p : parts) {
         total += p.size();
     }
-    if (width == 0 || total <= width) {
-        out.reserve(total);
-        for (auto& p : parts) {
-            out.insert(out.end(), p.begin(), p.end());
-            p.clear();
+    const bool all = width == 0 || total <= width;
+    Kept kept;
+    if (all) {
+        for (const auto& p : parts) {
+            kept.above.push_back(p.size());
+            kept.ties.push_back(0);
         }
-        return;
+    } else {
+        dropped = true;
+        kept = select_kept(parts, width, threads);
     }
-    dropped = true;
-    std::vector<float> ranks;
-    ranks.reserve(total);
-    for (const auto& p : parts) {
-        for (const Packed& s : p) {
-            ranks.push_back(s.rank);
-        }
+    std::vector<std::size_t> offsets{0};
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        offsets.push_back(offsets.back() + kept.above[p] + kept.ties[p]);
     }
-    std::nth_element(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(width - 1),
-                     ranks.end(), std::greater<>());
-    const float edge = ranks[width - 1];
-    std::size_t above = 0;
-    for (const float r : ranks) {
-        above += r > edge ? 1 : 0;
-    }
-    std::size_t ties = width - above;
-    out.reserve(width);
-    for (auto& p : parts) {
-        for (const Packed& s : p) {
-            if (s.rank > edge || (s.rank == edge && ties > 0)) {
-                if (s.rank == edge) {
-                    --ties;
+    // Resized rather than cleared: the layers keep the same size once the beam is full, so
+    // nothing is written twice.
+    out.resize(offsets.back());
+    run_threads(threads, [&](unsigned t) {
+        for (std::size_t p = t; p < parts.size(); p += threads) {
+            Packed* to = out.data() + offsets[p];
+            if (all) {
+                std::copy(parts[p].begin(), parts[p].end(), to);
+                continue;
+            }
+            std::size_t ties = kept.ties[p];
+            for (const Packed& s : parts[p]) {
+                const std::uint32_t key = rank_key(s.rank);
+                if (key > kept.edge_key || (key == kept.edge_key && ties > 0)) {
+                    if (key == kept.edge_key) {
+                        --ties;
+                    }
+                    *to++ = s;
                 }
-                out.push_back(s);
             }
         }
+    });
+    for (auto& p : parts) {
         p.clear();
     }
 }
@@ -264,7 +348,7 @@ SearchResult search(const GameState& start, const SearchOptions& o, const Contro
             control.publish_bound(result.bound);
         }
         bool dropped = false;
-        keep_best(parts, o.width, dropped, next);
+        keep_best(parts, o.width, threads, dropped, next);
         layer.swap(next);
         if (!o.merge) {
             for (std::size_t t = 0; t < threads; ++t) {

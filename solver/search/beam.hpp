@@ -1,5 +1,5 @@
-// The beams: the search for good games of a fixed queue, a layered beam over make_move, with
-// merged positions, threads, and the proven ceiling that complete layers give.
+// The beams: the search for good games of a fixed queue, a layered beam over the placement
+// rule, with merged positions, threads, and the proven ceiling that complete layers give.
 #pragma once
 
 #include <atomic>

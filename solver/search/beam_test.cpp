@@ -57,6 +57,28 @@ TEST(Beam, WholeQueueGamesReplayToTheirScores) {
     }
 }
 
+TEST(Beam, KeepsTheSameStatesOnAnyNumberOfThreads) {
+    // The threads each pick their part of the kept states, ties at the edge going to the
+    // earliest over all parts: whatever the threads, the same game and ceiling. Ranked by score
+    // alone, many states tie at every edge.
+    const GameState start = initial_state();
+    for (const Ranking ranking : {Ranking::Score, Ranking::Ceiling}) {
+        for (const std::size_t width : {1u, 7u, 300u, 5000u}) {
+            SCOPED_TRACE("width " + std::to_string(width));
+            const SearchOptions o{.width = width, .ranking = ranking, .weight = 0.05f};
+            const SearchResult one = search(start, o, {});
+            for (const unsigned threads : {2u, 3u, 8u}) {
+                SearchOptions many = o;
+                many.threads = threads;
+                const SearchResult r = search(start, many, {});
+                EXPECT_EQ(r.best, one.best) << threads << " threads";
+                EXPECT_EQ(r.bound, one.bound) << threads << " threads";
+                EXPECT_EQ(r.states, one.states) << threads << " threads";
+            }
+        }
+    }
+}
+
 TEST(Beam, StopsWhenAsked) {
     std::atomic<bool> stop{true};
     const SearchResult r = search(initial_state(), {.width = 1000}, {.stop = &stop});
