@@ -132,10 +132,14 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 }
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
+    // Failing on the searches' threads only: the caller's allocations (the quick games, the
+    // review's own) come in an order that changes with the order of the searches.
     const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
-    countdown.store(200'000);
+    only_off.store(std::this_thread::get_id());
+    countdown.store(20'000);
     const Review r = review(initial_state(), game, {.threads = 3}, {});
     countdown.store(-1);
+    only_off.store(std::thread::id{});
     EXPECT_TRUE(r.out_of_memory);
     ASSERT_EQ(r.moves.size(), game.size());
     for (const MoveReview& m : r.moves) {

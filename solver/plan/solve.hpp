@@ -22,8 +22,9 @@ struct SolvePlan {
     std::size_t width = 0;
     // false: the quick game alone, no search.
     bool search = true;
-    // Without a deadline the descent of the bound has this long (a proof under way when it ends
-    // still finishes); with one, it has all the time to the deadline.
+    // Without a deadline the proof at the best score after the beams has this long, and then
+    // the descent of the bound as long (a proof under way when it ends still finishes); with
+    // one, the descent has all the time to the deadline.
     std::chrono::steady_clock::duration descent = std::chrono::seconds(60);
     // A game from the position known beforehand (a review's played line): the search starts
     // from it, so that a proof can aim straight at its score.
@@ -42,6 +43,9 @@ struct Solution {
     double found_after = 0;  // seconds into the solve
     // A search ran out of memory; best and bound are what the searches before it gave.
     bool out_of_memory = false;
+    // The searches the solve ran, in order, finished or cut short: "quick game", "proof at
+    // 1099", "beam of width 40000", "descent step".
+    std::vector<std::string> searches{};
 
     bool proven() const { return bound == best.score; }
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/rules.hpp"
+#include "solver/testkit/best_game.hpp"
 #include "solver/testkit/oracle.hpp"
 #include "solver/testkit/positions.hpp"
 
@@ -60,6 +61,25 @@ TEST(Solve, HoldsAWholeGameWithoutSearchingOrPastItsDeadline) {
             EXPECT_GE(s.bound, optimum);
             EXPECT_FALSE(s.out_of_memory);
         }
+    }
+}
+
+TEST(Solve, ProvesTheScoreItHoldsBeforeAnyBeam) {
+    // Late in the best game its own line is the best from there: held from the start of the
+    // solve (given, or found by the quick game), its proof is the one search after the quick
+    // game, and no beam runs.
+    for (const std::size_t played : {std::size_t{24}, std::size_t{30}}) {
+        const Late late = late_in(best_game, played);
+        SCOPED_TRACE("after " + std::to_string(played) + " moves of the best game");
+        const Solution given = solve(late.start, {.threads = 2, .known = late.moves}, {});
+        EXPECT_TRUE(given.proven());
+        EXPECT_EQ(given.best.score, testkit::best_score);
+        EXPECT_EQ(given.searches, (std::vector<std::string>{"quick game", "proof at 1099"}));
+        const Solution quick = solve(late.start, {.threads = 2}, {});
+        EXPECT_TRUE(quick.proven());
+        EXPECT_EQ(quick.best.score, testkit::best_score);
+        ASSERT_EQ(quick.searches.size(), 2u);
+        EXPECT_EQ(quick.searches[1].rfind("proof at ", 0), 0u) << quick.searches[1];
     }
 }
 
