@@ -24,10 +24,12 @@ using Clock = std::chrono::steady_clock;
 // piece from any position a game reaches.
 constexpr std::size_t quick_width = 1000;
 
-// The first proof at the score held has this long; each beam that finds a better game gives
+// The first proof at the score held has this long, or twenty times what the quick game took
+// when that is more (a busy machine slows both alike); each beam that finds a better game gives
 // the next one four times as long. Long enough for the proof from a position where the quick
 // game or the known line is the best, on one thread, from ten moves into the game on.
-constexpr Clock::duration first_held_budget = std::chrono::milliseconds(250);
+constexpr Clock::duration least_held_budget = std::chrono::milliseconds(250);
+constexpr int held_budget_per_quick_game = 20;
 
 std::string beam_name(std::size_t width) {
     return "beam of width " + std::to_string(width);
@@ -107,6 +109,7 @@ class SolveRun {
     const bool timed_;
     const Clock::time_point began_ = Clock::now();
     std::unique_ptr<ProofTable> own_table_;
+    Clock::duration first_held_budget_ = least_held_budget;
     Solution s_;
 };
 
@@ -152,7 +155,10 @@ void SolveRun::quick_game() {
     const Packed root = pack(position_);
     s_.bound = position_.score + future_bound(root, position_.queue);
     control_.publish_bound(s_.bound);
+    const auto began = Clock::now();
     found(search(position_, {.width = quick_width}, {}).best, "quick game");
+    first_held_budget_ =
+        std::max(first_held_budget_, (Clock::now() - began) * held_budget_per_quick_game);
     if (!plan_.known.empty()) {
         found(whole_game(position_, plan_.known), "the game given");
     }
@@ -194,7 +200,7 @@ void SolveRun::prove_held(Clock::duration budget) {
 // line, usually good) leaves the beams little to find: one beam at most.
 void SolveRun::growing_beams() {
     const std::size_t end = plan_.known.empty() ? last_width : first_width * 4;
-    Clock::duration budget = first_held_budget;
+    Clock::duration budget = first_held_budget_;
     for (std::size_t w = first_width; w < end && !done(); w *= 4) {
         const std::int32_t before = s_.best.score;
         beam(growing_beam(w, threads_));
@@ -251,7 +257,7 @@ Solution SolveRun::run() {
         // long try: the steps of the descent above it cost more than they save. Then the
         // depth-first proofs lower the bound as far as the time allows, to the optimum if
         // they can; then the widest beams in a few orderings.
-        prove_held(first_held_budget);
+        prove_held(first_held_budget_);
         growing_beams();
         if (!timed_) {
             prove_held(plan_.descent);
