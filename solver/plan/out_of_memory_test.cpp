@@ -69,10 +69,14 @@ TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
     const long before = allocations.load();
     const Solution alone = solve(initial_state(), quick, {});
     const long quick_game = allocations.load() - before;
+    // A short first proof (it allocates little), so that the failures fall in it and in the
+    // beams and proofs after it.
+    SolvePlan plan{.threads = 4};
+    plan.first_proof_states = 100'000;
     for (const long later : {10L, 5'000L, 400'000L, 3'000'000L}) {
         SCOPED_TRACE("allocation " + std::to_string(later) + " after the quick game fails");
         countdown.store(quick_game + later);
-        const Solution s = solve(initial_state(), {.threads = 4}, {});
+        const Solution s = solve(initial_state(), plan, {});
         countdown.store(-1);
         EXPECT_TRUE(s.out_of_memory);
         EXPECT_GE(s.best.score, alone.best.score);
@@ -132,11 +136,12 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 }
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
-    // Failing on the searches' threads only: the caller's allocations (the quick games, the
-    // review's own) come in an order that changes with the order of the searches.
+    // Failing on the searches' threads only, and soon: on the caller's, an allocation may fall
+    // in a quick game, which no search precedes; and a late failure leaves the review to run
+    // almost whole, which under a slow build takes minutes.
     const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
     only_off.store(std::this_thread::get_id());
-    countdown.store(20'000);
+    countdown.store(10);
     const Review r = review(initial_state(), game, {.threads = 3}, {});
     countdown.store(-1);
     only_off.store(std::thread::id{});

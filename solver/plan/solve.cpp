@@ -4,6 +4,7 @@
 #include "solver/plan/solve.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,12 +25,17 @@ using Clock = std::chrono::steady_clock;
 // piece from any position a game reaches.
 constexpr std::size_t quick_width = 1000;
 
-// The first proof at the score held has this long, or twenty times what the quick game took
-// when that is more (a busy machine slows both alike); each beam that finds a better game gives
-// the next one four times as long. Long enough for the proof from a position where the quick
-// game or the known line is the best, on one thread, from ten moves into the game on.
-constexpr Clock::duration least_held_budget = std::chrono::milliseconds(250);
-constexpr int held_budget_per_quick_game = 20;
+// The states the proof at a beam's score may walk before the next beam, four times as wide,
+// looks for a better game: about sixteen times the states that beam's layers would hold, so
+// that the beams after the first cost the proofs a few percent at most. The held score is
+// usually the best or close to it, and a proof at a score below the best costs little more
+// than the proof at the best, as the walk meets the better game early and follows only better
+// ones from there.
+constexpr std::uint64_t proof_states_per_width = 10'000;
+
+std::uint64_t proof_states_after(std::size_t width) {
+    return std::uint64_t{width} * proof_states_per_width;
+}
 
 std::string beam_name(std::size_t width) {
     return "beam of width " + std::to_string(width);
@@ -85,18 +91,26 @@ class SolveRun {
     SolveRun(const GameState& position, const SolvePlan& plan, const Control& control)
         : position_(position),
           plan_(plan),
-          control_(control),
+          control_(with_telemetry(control)),
           threads_(std::max(1u, plan.threads)),
           timed_(control.deadline != Clock::time_point::max()) {}
 
     Solution run();
 
   private:
+    // The control given, counting states in a telemetry of the run's own when it has none: the
+    // proofs' budgets are states.
+    Control with_telemetry(Control c) {
+        if (c.telemetry == nullptr) {
+            c.telemetry = &own_telemetry_;
+        }
+        return c;
+    }
     void found(const Packed& game, const std::string& by);
     bool done() const { return s_.proven() || control_.should_stop(); }
     void beam(const SearchOptions& o);
     void quick_game();
-    void prove_held(Clock::duration budget);
+    void prove_held(std::uint64_t states, Clock::duration longest = Clock::duration::max());
     void growing_beams();
     void descend_bound();
     void widest_beams();
@@ -104,12 +118,12 @@ class SolveRun {
 
     const GameState& position_;
     const SolvePlan& plan_;
-    const Control& control_;
+    Telemetry own_telemetry_;
+    const Control control_;
     const unsigned threads_;
     const bool timed_;
     const Clock::time_point began_ = Clock::now();
     std::unique_ptr<ProofTable> own_table_;
-    Clock::duration first_held_budget_ = least_held_budget;
     Solution s_;
 };
 
@@ -155,10 +169,7 @@ void SolveRun::quick_game() {
     const Packed root = pack(position_);
     s_.bound = position_.score + future_bound(root, position_.queue);
     control_.publish_bound(s_.bound);
-    const auto began = Clock::now();
     found(search(position_, {.width = quick_width}, {}).best, "quick game");
-    first_held_budget_ =
-        std::max(first_held_budget_, (Clock::now() - began) * held_budget_per_quick_game);
     if (!plan_.known.empty()) {
         found(whole_game(position_, plan_.known), "the game given");
     }
@@ -166,11 +177,12 @@ void SolveRun::quick_game() {
 
 // The proof at the best score held (the quick game's, the known line's, a beam's): done, it
 // ends the solve, with the bound at that score or at the better game it met (a walk that meets
-// a game above its target reaches the best of all). It has `budget`, and with a deadline no
-// more than half the time left: cut short it proves nothing, but the positions it walked to
-// their ends stay in the table for the proofs after it. Often the held game is the best, and
-// then its proof costs far less than a beam wider than the one that found it.
-void SolveRun::prove_held(Clock::duration budget) {
+// a game above its target reaches the best of all, and then costs little more than the proof at
+// that game's score). It walks at most `states` states and, with a deadline, has at most half
+// the time left: cut short it proves nothing, but the positions it walked to their ends stay in
+// the table for the proofs after it. Held games are often the best or close to it, and then
+// this proof costs less than any beam that might find a better one.
+void SolveRun::prove_held(std::uint64_t states, Clock::duration longest) {
     if (done()) {
         return;
     }
@@ -178,11 +190,14 @@ void SolveRun::prove_held(Clock::duration budget) {
     control_.publish_phase(Phase::Proof, static_cast<std::uint32_t>(target));
     s_.searches.push_back("proof at " + std::to_string(target));
     Control part = control_;
+    const std::uint64_t counted = control_.telemetry->states.load();
+    part.states_until = counted + std::min(states, UINT64_MAX - counted);
     const auto now = Clock::now();
-    part.deadline = now + budget;
+    if (longest != Clock::duration::max()) {
+        part.deadline = std::min(part.deadline, now + longest);
+    }
     if (timed_) {
-        part.deadline = std::min(
-            {part.deadline, control_.deadline, now + (std::max(now, control_.deadline) - now) / 2});
+        part.deadline = std::min(part.deadline, now + (std::max(now, control_.deadline) - now) / 2);
     }
     const Proof p = prove_at_most(position_, target, threads_, part, table());
     if (p.done) {
@@ -194,21 +209,19 @@ void SolveRun::prove_held(Clock::duration budget) {
     }
 }
 
-// Beams of growing widths while each finds a better game, and after each the proof at its
-// score with four times the time. A beam that finds none leaves the held score likely the
-// best: what is left is a proof, not a wider beam. A game known beforehand (a review's played
-// line, usually good) leaves the beams little to find: one beam at most.
+// Where the first proof ran out of states: beams of growing widths while each finds a better
+// game, and after each the proof at its score. A beam that finds none leaves the held score
+// likely the best: what is left is a proof, not a wider beam. A game known beforehand (a
+// review's played line, usually good) leaves the beams little to find: one beam at most.
 void SolveRun::growing_beams() {
     const std::size_t end = plan_.known.empty() ? last_width : first_width * 4;
-    Clock::duration budget = first_held_budget_;
     for (std::size_t w = first_width; w < end && !done(); w *= 4) {
         const std::int32_t before = s_.best.score;
         beam(growing_beam(w, threads_));
         if (s_.best.score <= before) {
             return;
         }
-        budget *= 4;
-        prove_held(budget);
+        prove_held(proof_states_after(w));
     }
 }
 
@@ -253,14 +266,14 @@ Solution SolveRun::run() {
             return s_;
         }
         // The proof at what the quick game holds first; beams only where it does not
-        // finish in its time. Without a deadline, the proof at the best score then has its
+        // finish in its states. Without a deadline, the proof at the best score then has its
         // long try: the steps of the descent above it cost more than they save. Then the
         // depth-first proofs lower the bound as far as the time allows, to the optimum if
         // they can; then the widest beams in a few orderings.
-        prove_held(first_held_budget_);
+        prove_held(plan_.first_proof_states);
         growing_beams();
         if (!timed_) {
-            prove_held(plan_.descent);
+            prove_held(UINT64_MAX, plan_.descent);
         }
         descend_bound();
         widest_beams();

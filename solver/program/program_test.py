@@ -288,9 +288,9 @@ class Failures(unittest.TestCase):
     def test_running_out_of_memory_prints_the_game_in_hand_and_is_status_1(self):
         if SANITIZED:
             self.skipTest("the sanitizers reserve more address space than any small limit")
-        # Room for the proof's table and the first beam, not for the second beam beside the
-        # table: the second runs, since the first finds a better game than the quick one.
-        limit = 150 * 1000 * 1000
+        # Room for the quick game, not for the table of the proof that follows it: the run
+        # fails at once, in its first search.
+        limit = 60 * 1000 * 1000
         # One search thread: with several, the C library's allocator crawls near the limit (each
         # thread's arena fails to grow, again and again) and a run can reach its deadline before
         # any allocation fails. Failures on the search's other threads are the memory test's.
