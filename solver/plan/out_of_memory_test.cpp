@@ -138,11 +138,14 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
     // Failing on the searches' threads only, and soon: on the caller's, an allocation may fall
     // in a quick game, which no search precedes; and a late failure leaves the review to run
-    // almost whole, which under a slow build takes minutes.
+    // almost whole, which under a slow build takes minutes. One narrow beam a position, whose
+    // threads each take a share of every layer and allocate as it grows: the failure comes a
+    // few positions from the end, however the threads are scheduled (a proof's threads
+    // allocate only when one hands work to another).
     const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
     only_off.store(std::this_thread::get_id());
     countdown.store(10);
-    const Review r = review(initial_state(), game, {.threads = 3}, {});
+    const Review r = review(initial_state(), game, {.threads = 3, .width = 1000}, {});
     countdown.store(-1);
     only_off.store(std::thread::id{});
     EXPECT_TRUE(r.out_of_memory);
