@@ -1,6 +1,7 @@
-// The order of searches from a position: a quick game, the proof at its score, growing beams
-// while they find better games (each followed by the proof at the best score), the descent of
-// the bound, and the widest beams while time is left.
+// The order of searches from a position: a quick game, the proof at its score, and only where
+// that proof runs out of states growing beams while they find better games (each followed by
+// the proof at the best score), the descent of the bound, and the widest beams while time is
+// left.
 #include "solver/plan/solve.hpp"
 
 #include <algorithm>
