@@ -33,8 +33,8 @@ struct SolvePlan {
     // positions share one); without it the proofs use a table of their own.
     ProofTable* table = nullptr;
     // The states the first proof at the score held may walk before beams look for a better
-    // game (UINT64_MAX: as many as it takes): ten thousand for each state of the quick game's
-    // beam, as after every beam. States, not seconds: the searches run are the same on any
+    // game (UINT64_MAX: as many as it takes): ten thousand for each state the quick game's beam
+    // keeps, as after every beam. States, not seconds: the searches run are the same on any
     // machine, however busy.
     std::uint64_t first_proof_states = 10'000'000;
 };
