@@ -23,8 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Narrow enough to take a few hundredths of a second on one thread, wide enough to place every
-// piece from any position a game reaches.
-constexpr std::size_t quick_width = 1000;
+// piece from any position a game reaches, and to hold the best score more often than a width of
+// 1000 did (the proof at the score held costs less the nearer that is to the best).
+constexpr std::size_t quick_width = 4000;
 
 // The states the proof at a beam's score may walk before the next beam, four times as wide,
 // looks for a better game: about sixteen times the states that beam's layers would hold, so

@@ -33,9 +33,9 @@ struct SolvePlan {
     // positions share one); without it the proofs use a table of their own.
     ProofTable* table = nullptr;
     // The states the first proof at the score held may walk before beams look for a better
-    // game (UINT64_MAX: as many as it takes): ten thousand for each state the quick game's beam
-    // keeps, as after every beam. States, not seconds: the searches run are the same on any
-    // machine, however busy.
+    // game (UINT64_MAX: as many as it takes): more than it needs from ten moves into a game on,
+    // a few percent of the proof from the start, where it cannot finish. States, not seconds:
+    // the searches run are the same on any machine, however busy.
     std::uint64_t first_proof_states = 10'000'000;
 };
 

@@ -87,11 +87,11 @@ TEST(Solve, ProvesTheScoreItHoldsBeforeAnyBeam) {
         SCOPED_TRACE(c.name);
         one_proof(c.start, exhaustive_best(c.start));
     }
-    // Sixteen pieces from the end of random game 15, where the quick game holds 459 of the
-    // best 479: too many pieces for every game to be followed, so the best is the one a proof
-    // from far below finds.
-    const Late random = late_in(random_game(15), 23);
-    SCOPED_TRACE("random game 15 after 23 moves");
+    // Fourteen moves into random game 5, where the quick game holds 709 of the best 729: too
+    // many pieces for every game to be followed, so the best is the one a proof from far below
+    // finds.
+    const Late random = late_in(random_game(5), 14);
+    SCOPED_TRACE("random game 5 after 14 moves");
     const Proof far_below = prove_at_most(random.start, 0, 2, {});
     ASSERT_TRUE(far_below.done);
     EXPECT_LT(one_proof(random.start, far_below.bound), far_below.bound)
