@@ -8,9 +8,10 @@
 #   ./bench.sh --classic  also on the classic SDL 1.2 library, fetched into the build folder
 #                         and loaded only by these runs; nothing installed is changed
 #   ./bench.sh --solver [THREADS]
-#                         the solver alone: its beams, and its proof beside the landed solver's
-#                         (built from the commit in landed_commit below, into the build folder),
-#                         on THREADS threads (8)
+#                         the solver alone: its beams, its proof and its solve from the start
+#                         beside the landed solver's (built from the commit in landed_commit
+#                         below, into the build folder), on THREADS threads (8); then the solve
+#                         from positions of five games beside the bare proof, on one thread
 #   ./bench.sh --threads [THREADS [AFTER]]
 #                         the proof and the whole search from after AFTER moves (6) of the best
 #                         game on one thread and on THREADS (8), natively and under node, and
@@ -45,7 +46,7 @@ if [ "$solver" -eq 1 ]; then
     cd "$repo_root" || exit
     run_step "configure $build" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DVANTU_BUILD_TESTS=OFF
-    run_step "build $build" cmake --build "$build" --target solver_bench
+    run_step "build $build" cmake --build "$build" --target solver_bench positions_bench
     landed_src="$build/landed-$landed_commit/source"
     if [ ! -f "$landed_src/solver/bound.hpp" ]; then
         git -C "$repo_root" rev-parse --verify -q "$landed_commit^{commit}" >/dev/null ||
@@ -62,6 +63,9 @@ if [ "$solver" -eq 1 ]; then
     uptime
     "$build/bench/solver_bench" -j "$solver_threads" \
         --landed "$build/landed-$landed_commit/build/landed_proof"
+    uptime
+    say "The solve from positions of five games beside the bare proof, on one thread..."
+    "$build/bench/positions_bench" -j 1
     uptime
     exit 0
 fi

@@ -1,10 +1,11 @@
 // The solver's speed beside the plain beam of width one million, and its proof beside the
 // landed one's, each measured in the same run.
 //
-//   solver_bench [-j N] [--landed PROGRAM] [--target T] [--proofs]
+//   solver_bench [-j N] [--landed PROGRAM] [--target T] [--proofs | --programs]
 //
-// PROGRAM is proof_run built against the landed solver (bench.sh builds it); T is the target of
-// the whole proof (1099); --proofs leaves out the beams.
+// PROGRAM is proof_run built against the landed solver (bench.sh builds it, and the landed
+// vantu-solve beside it); T is the target of the whole proof (1099); --proofs leaves out the
+// beams; --programs runs only the solve from the start beside the landed program.
 #include <getopt.h>
 
 #include <algorithm>
@@ -142,6 +143,47 @@ ProofRow landed_proof(const std::string& program, std::int32_t at_most, unsigned
     return row;
 }
 
+// This tree's solve from the start until it has proven its best game, in this process, and the
+// landed vantu-solve (beside the landed proof, in landed/solver/) until it prints "upper bound
+// 1099 (proven)", with all the time it asks for: this one before the landed one and after it.
+void whole_runs(unsigned threads, const std::string& landed_proof_program) {
+    const std::string program =
+        landed_proof_program.substr(0, landed_proof_program.find_last_of('/') + 1) +
+        "landed/solver/vantu-solve";
+    const auto ours = [threads] {
+        const auto t0 = Clock::now();
+        const Solution s = vantu::solve::solve(initial_state(), {.threads = threads}, {});
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        return s.proven() && s.bound == target ? seconds : 0.0;
+    };
+    std::printf("\nvantu-solve from the start until \"upper bound %d (proven)\", %u threads:\n\n",
+                target, threads);
+    const double before = ours();
+    const auto t0 = Clock::now();
+    const std::string command =
+        program + " -j " + std::to_string(threads) + " --seconds 36000 2>/dev/null";
+    double landed = 0;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[4096];
+        const std::string proven = "upper bound " + std::to_string(target) + " (proven)";
+        bool found = false;
+        while (std::fgets(line, sizeof line, out) != nullptr) {
+            found = found || std::string(line).find(proven) != std::string::npos;
+        }
+        landed = pclose(out) == 0 && found
+                     ? std::chrono::duration<double>(Clock::now() - t0).count()
+                     : 0.0;
+    }
+    const double after = ours();
+    std::printf("| %-40s | %9.2f |\n| %-40s | %9.2f |\n| %-40s | %9.2f |\n",
+                "this solve, before the landed program", before, "the landed program", landed,
+                "this solve, after the landed program", after);
+    std::printf(
+        "\n%.1fx sooner than the landed program in the mean of the two runs (%.1fx before "
+        "it, %.1fx after); 0 s is a run that did not prove %d\n",
+        landed * 2 / (before + after), landed / before, landed / after, target);
+}
+
 // Moves a second through make_move (with the packing after it, as the landed proof stepped)
 // and through place, over the same states of random games.
 void step_rates() {
@@ -214,6 +256,7 @@ void proofs(unsigned threads, const std::string& landed, std::int32_t whole_targ
             "%.1fx after), %.2fx fewer states\n",
             old.seconds / mean, old.seconds / first.seconds, old.seconds / then.seconds,
             static_cast<double>(old.states) / static_cast<double>(then.states));
+        whole_runs(threads, landed);
     } else {
         print_proof(new_proof("this proof", whole_target, threads));
     }
@@ -290,9 +333,11 @@ int main(int argc, char** argv) {
     std::string landed;
     std::int32_t whole_target = 1099;
     bool beams = true;
+    bool programs = false;
     const option long_options[] = {{"landed", required_argument, nullptr, 'l'},
                                    {"target", required_argument, nullptr, 't'},
                                    {"proofs", no_argument, nullptr, 'p'},
+                                   {"programs", no_argument, nullptr, 'P'},
                                    {nullptr, 0, nullptr, 0}};
     for (int c; (c = getopt_long(argc, argv, "j:", long_options, nullptr)) != -1;) {
         switch (c) {
@@ -308,12 +353,23 @@ int main(int argc, char** argv) {
             case 'p':
                 beams = false;
                 break;
+            case 'P':
+                programs = true;
+                break;
             default:
                 std::fprintf(stderr,
                              "usage: solver_bench [-j N] [--landed PROGRAM] [--target T] "
-                             "[--proofs]\n");
+                             "[--proofs | --programs]\n");
                 return 2;
         }
+    }
+    if (programs) {
+        if (landed.empty()) {
+            std::fprintf(stderr, "solver_bench: --programs needs --landed\n");
+            return 2;
+        }
+        whole_runs(threads, landed);
+        return 0;
     }
     if (!beams) {
         std::printf("threads: %u\n", threads);

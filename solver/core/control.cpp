@@ -5,7 +5,9 @@ namespace vantu::solve {
 
 bool Control::should_stop() const {
     return (stop != nullptr && stop->load(std::memory_order_relaxed)) ||
-           std::chrono::steady_clock::now() >= deadline;
+           std::chrono::steady_clock::now() >= deadline ||
+           (telemetry != nullptr &&
+            telemetry->states.load(std::memory_order_relaxed) >= states_until);
 }
 
 void Control::publish_best(std::int32_t score) const {

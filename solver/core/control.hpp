@@ -31,8 +31,11 @@ struct Control {
     const std::atomic<bool>* stop = nullptr;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     Telemetry* telemetry = nullptr;
+    // With a telemetry: stop once it has counted this many states, a budget of work that is the
+    // same on any machine, however busy.
+    std::uint64_t states_until = UINT64_MAX;
 
-    // Asked to stop, or past the deadline.
+    // Asked to stop, past the deadline, or past the states allowed.
     bool should_stop() const;
     // What the watcher sees: the best score only ever rises, the bound only ever falls.
     void publish_best(std::int32_t score) const;

@@ -92,13 +92,16 @@ TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
     // The failure falls on a thread the searches start (the quick game runs on the caller's, and
     // so do the starts of threads, which fall back to the threads already started when one
     // fails). The searches allocate there seldom, for their buffers (a beam a few dozen times),
-    // so the failures are spread over the first hundred.
+    // so the failures are spread over the first hundred. A short first proof, so that the
+    // failures fall in it and in the beams and proofs after it.
+    SolvePlan plan{.threads = 4};
+    plan.first_proof_states = 100'000;
     for (const long later : {0L, 20L, 50L, 75L}) {
         SCOPED_TRACE("allocation " + std::to_string(later) + " on the searches' threads fails");
         only_off.store(std::this_thread::get_id());
         failed_off.store(false);
         countdown.store(later);
-        const Solution s = solve(initial_state(), {.threads = 4}, {});
+        const Solution s = solve(initial_state(), plan, {});
         countdown.store(-1);
         only_off.store(std::thread::id{});
         EXPECT_TRUE(failed_off.load());
@@ -160,12 +163,16 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 }
 
 TEST(OutOfMemory, AReviewThatFailsEndsWithTrueFiguresAndSaysSo) {
+    // Failing on the searches' threads only, and soon: on the caller's, an allocation may fall
+    // in a quick game, which no search precedes; and a late failure leaves the review to run
+    // almost whole, which under a slow build takes minutes. One narrow beam a position, whose
+    // threads each take a share of every layer and allocate as it grows: the failure comes a
+    // few positions from the end, however the threads are scheduled (a proof's threads
+    // allocate only when one hands work to another).
     const std::vector<Direction> game = parse_moves(testkit::best_game_keys);
-    // Half-way through the positions: each one's searches allocate a score of times on the
-    // threads they start.
     only_off.store(std::this_thread::get_id());
-    countdown.store(300);
-    const Review r = review(initial_state(), game, {.threads = 3}, {});
+    countdown.store(10);
+    const Review r = review(initial_state(), game, {.threads = 3, .width = 1000}, {});
     countdown.store(-1);
     only_off.store(std::thread::id{});
     EXPECT_TRUE(r.out_of_memory);

@@ -1,8 +1,12 @@
-// The order of searches from a position: a quick game, growing beams, the descent of the bound,
-// and the widest beams while time is left.
+// The order of searches from a position: a quick game, the proof at its score, and only where
+// that proof runs out of states growing beams while they find better games (each followed by
+// the proof at the best score), the descent of the bound, and the widest beams while time is
+// left.
 #include "solver/plan/solve.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -19,8 +23,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Narrow enough to take a few hundredths of a second on one thread, wide enough to place every
-// piece from any position a game reaches.
-constexpr std::size_t quick_width = 1000;
+// piece from any position a game reaches, and to hold the best score more often than a width of
+// 1000 did (the proof at the score held costs less the nearer that is to the best).
+constexpr std::size_t quick_width = 4000;
+
+// The states the proof at a beam's score may walk before the next beam, four times as wide,
+// looks for a better game: about sixteen times the states that beam's layers would hold, so
+// that the beams after the first cost the proofs a few percent at most. The held score is
+// usually the best or close to it, and a proof at a score below the best costs little more
+// than the proof at the best, as the walk meets the better game early and follows only better
+// ones from there.
+constexpr std::uint64_t proof_states_per_width = 10'000;
+
+std::uint64_t proof_states_after(std::size_t width) {
+    return std::uint64_t{width} * proof_states_per_width;
+}
 
 std::string beam_name(std::size_t width) {
     return "beam of width " + std::to_string(width);
@@ -76,29 +93,52 @@ class SolveRun {
     SolveRun(const GameState& position, const SolvePlan& plan, const Control& control)
         : position_(position),
           plan_(plan),
-          control_(control),
+          control_(with_telemetry(control)),
           threads_(std::max(1u, plan.threads)),
           timed_(control.deadline != Clock::time_point::max()) {}
 
     Solution run();
 
   private:
+    // The control given, counting states in a telemetry of the run's own when it has none: the
+    // proofs' budgets are states.
+    Control with_telemetry(Control c) {
+        if (c.telemetry == nullptr) {
+            c.telemetry = &own_telemetry_;
+        }
+        return c;
+    }
     void found(const Packed& game, const std::string& by);
     bool done() const { return s_.proven() || control_.should_stop(); }
     void beam(const SearchOptions& o);
     void quick_game();
-    void prove_known();
+    void prove_held(std::uint64_t states, Clock::duration longest = Clock::duration::max());
+    void growing_beams();
     void descend_bound();
     void widest_beams();
+    ProofTable* table();
 
     const GameState& position_;
     const SolvePlan& plan_;
-    const Control& control_;
+    Telemetry own_telemetry_;
+    const Control control_;
     const unsigned threads_;
     const bool timed_;
     const Clock::time_point began_ = Clock::now();
+    std::unique_ptr<ProofTable> own_table_;
     Solution s_;
 };
+
+// One table for every proof of the solve: what a proof cut short walked serves the next.
+ProofTable* SolveRun::table() {
+    if (plan_.table != nullptr) {
+        return plan_.table;
+    }
+    if (!own_table_) {
+        own_table_ = std::make_unique<ProofTable>(table_size_for(position_));
+    }
+    return own_table_.get();
+}
 
 void SolveRun::found(const Packed& game, const std::string& by) {
     // A beam's or a proof's best may stop short of the end; played on, it only gains.
@@ -116,6 +156,7 @@ void SolveRun::beam(const SearchOptions& o) {
         return;
     }
     control_.publish_phase(Phase::Beam, static_cast<std::uint32_t>(o.width));
+    s_.searches.push_back(beam_name(o.width));
     const SearchResult r = search(position_, o, control_);
     if (r.stopped) {
         return;  // a beam cut short proves nothing and its best is a game half played
@@ -126,6 +167,7 @@ void SolveRun::beam(const SearchOptions& o) {
 
 void SolveRun::quick_game() {
     control_.publish_phase(Phase::Quick, 0);
+    s_.searches.emplace_back("quick game");
     const Packed root = pack(position_);
     s_.bound = position_.score + future_bound(root, position_.queue);
     control_.publish_bound(s_.bound);
@@ -135,22 +177,31 @@ void SolveRun::quick_game() {
     }
 }
 
-// A known game is usually the best or close to it (a review's played line and the best game
-// after it): proving its score first lets the proofs of neighbouring positions meet on the same
-// target and serve each other through the shared table. With a deadline it has half the time:
-// when it cannot finish, the descent still narrows the range, with what the unfinished proof
-// learnt.
-void SolveRun::prove_known() {
-    if (done() || plan_.known.empty() || plan_.table == nullptr) {
+// The proof at the best score held (the quick game's, the known line's, a beam's): done, it
+// ends the solve, with the bound at that score or at the better game it met (a walk that meets
+// a game above its target reaches the best of all, and then costs little more than the proof at
+// that game's score). It walks at most `states` states and, with a deadline, has at most half
+// the time left: cut short it proves nothing, but the positions it walked to their ends stay in
+// the table for the proofs after it. Held games are often the best or close to it, and then
+// this proof costs less than any beam that might find a better one.
+void SolveRun::prove_held(std::uint64_t states, Clock::duration longest) {
+    if (done()) {
         return;
     }
-    control_.publish_phase(Phase::Proof, static_cast<std::uint32_t>(s_.best.score));
-    Control half = control_;
-    if (timed_) {
-        const auto now = Clock::now();
-        half.deadline = now + (std::max(now, control_.deadline) - now) / 2;
+    const std::int32_t target = s_.best.score;
+    control_.publish_phase(Phase::Proof, static_cast<std::uint32_t>(target));
+    s_.searches.push_back("proof at " + std::to_string(target));
+    Control part = control_;
+    const std::uint64_t counted = control_.telemetry->states.load();
+    part.states_until = counted + std::min(states, UINT64_MAX - counted);
+    const auto now = Clock::now();
+    if (longest != Clock::duration::max()) {
+        part.deadline = std::min(part.deadline, now + longest);
     }
-    const Proof p = prove_at_most(position_, s_.best.score, threads_, half, plan_.table);
+    if (timed_) {
+        part.deadline = std::min(part.deadline, now + (std::max(now, control_.deadline) - now) / 2);
+    }
+    const Proof p = prove_at_most(position_, target, threads_, part, table());
     if (p.done) {
         s_.bound = std::min(s_.bound, p.bound);
         control_.publish_bound(s_.bound);
@@ -160,13 +211,30 @@ void SolveRun::prove_known() {
     }
 }
 
+// Where the first proof ran out of states: beams of growing widths while each finds a better
+// game, and after each the proof at its score. A beam that finds none leaves the held score
+// likely the best: what is left is a proof, not a wider beam. A game known beforehand (a
+// review's played line, usually good) leaves the beams little to find: one beam at most.
+void SolveRun::growing_beams() {
+    const std::size_t end = plan_.known.empty() ? last_width : first_width * 4;
+    for (std::size_t w = first_width; w < end && !done(); w *= 4) {
+        const std::int32_t before = s_.best.score;
+        beam(growing_beam(w, threads_));
+        if (s_.best.score <= before) {
+            return;
+        }
+        prove_held(proof_states_after(w));
+    }
+}
+
 void SolveRun::descend_bound() {
     if (done()) {
         return;
     }
     const Descent d =
         descend(position_, s_.bound, s_.best.score, threads_, control_,
-                timed_ ? Clock::time_point::max() : Clock::now() + plan_.descent, plan_.table);
+                timed_ ? Clock::time_point::max() : Clock::now() + plan_.descent, table());
+    s_.searches.insert(s_.searches.end(), d.proofs, "descent step");
     s_.bound = std::min(s_.bound, d.bound);
     if (d.best.placed > 0) {
         found(d.best, "depth-first proof");
@@ -199,15 +267,16 @@ Solution SolveRun::run() {
             beam(growing_beam(plan_.width, threads_));
             return s_;
         }
-        // Growing beams find good games soon; then the depth-first proofs lower the bound as
-        // far as the time allows, to the optimum if they can; then the widest beams in a few
-        // orderings. A game known beforehand (a review's played line, usually good) leaves the
-        // beams little to find: past the first, the time goes to the proofs.
-        const std::size_t growing_end = plan_.known.empty() ? last_width : first_width * 4;
-        for (std::size_t w = first_width; w < growing_end; w *= 4) {
-            beam(growing_beam(w, threads_));
+        // The proof at what the quick game holds first; beams only where it does not
+        // finish in its states. Without a deadline, the proof at the best score then has its
+        // long try: the steps of the descent above it cost more than they save. Then the
+        // depth-first proofs lower the bound as far as the time allows, to the optimum if
+        // they can; then the widest beams in a few orderings.
+        prove_held(plan_.first_proof_states);
+        growing_beams();
+        if (!timed_) {
+            prove_held(UINT64_MAX, plan_.descent);
         }
-        prove_known();
         descend_bound();
         widest_beams();
     } catch (const std::bad_alloc&) {

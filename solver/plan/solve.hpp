@@ -22,8 +22,9 @@ struct SolvePlan {
     std::size_t width = 0;
     // false: the quick game alone, no search.
     bool search = true;
-    // Without a deadline the descent of the bound has this long (a proof under way when it ends
-    // still finishes); with one, it has all the time to the deadline.
+    // Without a deadline the proof at the best score after the beams has this long, and then
+    // the descent of the bound as long (a proof under way when it ends still finishes); with
+    // one, the descent has all the time to the deadline.
     std::chrono::steady_clock::duration descent = std::chrono::seconds(60);
     // A game from the position known beforehand (a review's played line): the search starts
     // from it, so that a proof can aim straight at its score.
@@ -31,6 +32,11 @@ struct SolvePlan {
     // What earlier proofs of the same game learnt, kept for this one and the next (a review's
     // positions share one); without it the proofs use a table of their own.
     ProofTable* table = nullptr;
+    // The states the first proof at the score held may walk before beams look for a better
+    // game (UINT64_MAX: as many as it takes): more than it needs from ten moves into a game on,
+    // a few percent of the proof from the start, where it cannot finish. States, not seconds:
+    // the searches run are the same on any machine, however busy.
+    std::uint64_t first_proof_states = 10'000'000;
 };
 
 struct Solution {
@@ -42,6 +48,9 @@ struct Solution {
     double found_after = 0;  // seconds into the solve
     // A search ran out of memory; best and bound are what the searches before it gave.
     bool out_of_memory = false;
+    // The searches the solve ran, in order, finished or cut short: "quick game", "proof at
+    // 1099", "beam of width 40000", "descent step".
+    std::vector<std::string> searches{};
 
     bool proven() const { return bound == best.score; }
 };

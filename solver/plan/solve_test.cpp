@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/rules.hpp"
+#include "solver/proof/prove.hpp"
+#include "solver/testkit/best_game.hpp"
 #include "solver/testkit/oracle.hpp"
 #include "solver/testkit/positions.hpp"
 
@@ -63,6 +65,77 @@ TEST(Solve, HoldsAWholeGameWithoutSearchingOrPastItsDeadline) {
     }
 }
 
-// What every review must hold, proven or not: each figure a true range of the exhaustive
+TEST(Solve, ProvesTheScoreItHoldsBeforeAnyBeam) {
+    // The first proof given as many states as it takes is the one search after the quick
+    // game: at the best score when the quick game holds it, and below it when not, where the
+    // walk meets a better game and proves the best of all.
+    SolvePlan unlimited{.threads = 2};
+    unlimited.first_proof_states = UINT64_MAX;
+    SolvePlan quick;
+    quick.search = false;
+    const auto one_proof = [&](const GameState& position, std::int32_t optimum) {
+        const Solution held = solve(position, quick, {});
+        const Solution s = solve(position, unlimited, {});
+        EXPECT_EQ(s.searches, (std::vector<std::string>{
+                                  "quick game", "proof at " + std::to_string(held.best.score)}));
+        EXPECT_TRUE(s.proven());
+        EXPECT_EQ(s.best.score, optimum);
+        EXPECT_EQ(after(position, moves_of(s.best)).score, optimum);
+        return held.best.score;
+    };
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        one_proof(c.start, exhaustive_best(c.start));
+    }
+    // Fourteen moves into random game 5, where the quick game holds 709 of the best 729: too
+    // many pieces for every game to be followed, so the best is the one a proof from far below
+    // finds.
+    const Late random = late_in(random_game(5), 14);
+    SCOPED_TRACE("random game 5 after 14 moves");
+    const Proof far_below = prove_at_most(random.start, 0, 2, {});
+    ASSERT_TRUE(far_below.done);
+    EXPECT_LT(one_proof(random.start, far_below.bound), far_below.bound)
+        << "the quick game no longer falls short of the best here";
+
+    // Late in the best game, its own line given: the one proof is at its score.
+    for (const std::size_t played : {std::size_t{24}, std::size_t{30}}) {
+        SCOPED_TRACE("after " + std::to_string(played) + " moves of the best game");
+        const Late late = late_in(best_game, played);
+        SolvePlan given = unlimited;
+        given.known = late.moves;
+        const Solution s = solve(late.start, given, {});
+        EXPECT_EQ(s.searches, (std::vector<std::string>{"quick game", "proof at 1099"}));
+        EXPECT_TRUE(s.proven());
+        EXPECT_EQ(s.best.score, testkit::best_score);
+    }
+}
+
+TEST(Solve, TriesABeamOnlyWhenTheFirstProofRunsOutOfStates) {
+    // Ten moves into the best game the proof walks about a hundred thousand states; allowed
+    // one, the first is cut short at once, a beam looks for a better game and, finding none
+    // above the 1099 held, leaves the proof at 1099 to finish. With the played line given, the
+    // same.
+    const Late late = late_in(best_game, 10);
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "the line given" : "the line not given");
+        SolvePlan plan{.threads = 2, .descent = std::chrono::hours(1)};
+        plan.first_proof_states = 1;
+        if (given) {
+            plan.known = late.moves;
+        }
+        const SolvePlan quick{.search = false};
+        const std::int32_t held = solve(late.start, quick, {}).best.score;
+        const Solution s = solve(late.start, plan, {});
+        ASSERT_GE(s.searches.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(s.searches.begin(), s.searches.begin() + 3),
+                  (std::vector<std::string>{"quick game", "proof at " + std::to_string(held),
+                                            "beam of width 40000"}));
+        EXPECT_EQ(s.searches.back(), "proof at 1099");
+        EXPECT_TRUE(s.proven());
+        EXPECT_EQ(s.best.score, testkit::best_score);
+        EXPECT_EQ(after(late.start, moves_of(s.best)).score, testkit::best_score);
+    }
+}
+
 }  // namespace
 }  // namespace vantu::solve

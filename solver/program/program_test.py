@@ -288,7 +288,9 @@ class Failures(unittest.TestCase):
     def test_running_out_of_memory_prints_the_game_in_hand_and_is_status_1(self):
         if SANITIZED:
             self.skipTest("the sanitizers reserve more address space than any small limit")
-        limit = 250 * 1000 * 1000
+        # Room for the quick game, not for the table of the proof that follows it: the run
+        # fails at once, in its first search.
+        limit = 60 * 1000 * 1000
         # One search thread: with several, the C library's allocator crawls near the limit (each
         # thread's arena fails to grow, again and again) and a run can reach its deadline before
         # any allocation fails. Failures on the search's other threads are the memory test's.
@@ -299,7 +301,7 @@ class Failures(unittest.TestCase):
         keys = keys_of(out)
         self.assertEqual(len(keys), 39)
         self.assertEqual(run_json("--check", keys)["score"], int(out.split()[2]))
-        status, _, err = run("--width", "1000000", limit_bytes=limit)
+        status, _, err = run("--width", "1000000", limit_bytes=250 * 1000 * 1000)
         self.assertEqual(status, 2, err)
         self.assertIn("needs about 0.6 GB of memory, and 0.2 GB is available", err)
 

@@ -52,6 +52,7 @@ Descent descend(const GameState& start, std::int32_t from, std::int32_t best, un
         const auto began = Clock::now();
         control.publish_phase(Phase::Proof, static_cast<std::uint32_t>(target));
         const Proof p = prove_at_most(start, target, threads, control, table);
+        ++out.proofs;
         if (p.best.score > out.best.score) {
             out.best = p.best;
         }

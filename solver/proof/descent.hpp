@@ -22,6 +22,7 @@ struct Descent {
     std::int32_t bound = INT32_MAX;  // the lowest bound proven
     Packed best{};
     bool optimum = false;
+    unsigned proofs = 0;  // the proofs it started, done or not
 };
 Descent descend(
     const GameState& start, std::int32_t from, std::int32_t best, unsigned threads,
