@@ -91,12 +91,13 @@ TEST(OutOfMemory, ASearchThatFailsOnAnyThreadKeepsTheGameInHand) {
     const Solution alone = solve(initial_state(), quick, {});
     // The failure falls on a thread the searches start (the quick game runs on the caller's, and
     // so do the starts of threads, which fall back to the threads already started when one
-    // fails). The searches allocate there seldom, for their buffers (a beam a few dozen times),
-    // so the failures are spread over the first hundred. A short first proof, so that the
-    // failures fall in it and in the beams and proofs after it.
+    // fails). The searches allocate there seldom: a short first proof and the beam after it
+    // take about thirty allocations in their first half second, and the proof at the beam's
+    // 1099 then a few more, a minute later. So the failures fall in the first two searches,
+    // which keeps the case short.
     SolvePlan plan{.threads = 4};
     plan.first_proof_states = 100'000;
-    for (const long later : {0L, 20L, 50L, 75L}) {
+    for (const long later : {0L, 10L, 20L, 27L}) {
         SCOPED_TRACE("allocation " + std::to_string(later) + " on the searches' threads fails");
         only_off.store(std::this_thread::get_id());
         failed_off.store(false);
