@@ -32,7 +32,7 @@ ART_DIR = Path(os.environ.get("VANTU_ART_DIR", str(root / "art")))
 
 WIDTH, HEIGHT = 640, 480
 FRAME_BYTES = WIDTH * HEIGHT * 3
-# The best game known, 1099 points.
+# The best game's first 29 moves, then one that costs 140 points: a game of 959.
 BEST_GAME = "R R U U R U D U R R D L D D U R L D R U R U D U D L U R U U R R L D R U L D L".split()
 PAGE_FILES = ("index.html", "page.js", "page.css", "vantu.js", "vantu.wasm")
 PLAYING_HINT = ("Arrow keys move the piece onto the board, Backspace takes a move back, "
