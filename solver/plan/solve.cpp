@@ -167,11 +167,13 @@ void SolveRun::beam(const SearchOptions& o) {
 
 void SolveRun::quick_game() {
     control_.publish_phase(Phase::Quick, 0);
-    s_.searches.emplace_back("quick game");
     const Packed root = pack(position_);
     s_.bound = position_.score + future_bound(root, position_.queue);
     control_.publish_bound(s_.bound);
-    found(search(position_, {.width = quick_width}, {}).best, "quick game");
+    if (!plan_.slice || plan_.known.empty()) {
+        s_.searches.emplace_back("quick game");
+        found(search(position_, {.width = quick_width}, {}).best, "quick game");
+    }
     if (!plan_.known.empty()) {
         found(whole_game(position_, plan_.known), "the game given");
     }
@@ -198,7 +200,7 @@ void SolveRun::prove_held(std::uint64_t states, Clock::duration longest) {
     if (longest != Clock::duration::max()) {
         part.deadline = std::min(part.deadline, now + longest);
     }
-    if (timed_) {
+    if (timed_ && !plan_.slice) {
         part.deadline = std::min(part.deadline, now + (std::max(now, control_.deadline) - now) / 2);
     }
     const Proof p = prove_at_most(position_, target, threads_, part, table());

@@ -37,6 +37,12 @@ struct SolvePlan {
     // a few percent of the proof from the start, where it cannot finish. States, not seconds:
     // the searches run are the same on any machine, however busy.
     std::uint64_t first_proof_states = 10'000'000;
+    // One slice of a longer search that keeps its table and hands each slice the best game
+    // found so far as `known` (the page's coach, whose one thread must answer between slices):
+    // that game stands for the quick game's beam, and the first proof has all the time to the
+    // deadline. A beam cut short at a slice's end is work lost, where a proof's finished walks
+    // stay in the table for the next slice.
+    bool slice = false;
 };
 
 struct Solution {

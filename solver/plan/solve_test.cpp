@@ -13,6 +13,7 @@
 
 #include "game/rules.hpp"
 #include "solver/proof/prove.hpp"
+#include "solver/proof/table.hpp"
 #include "solver/testkit/best_game.hpp"
 #include "solver/testkit/oracle.hpp"
 #include "solver/testkit/positions.hpp"
@@ -135,6 +136,39 @@ TEST(Solve, TriesABeamOnlyWhenTheFirstProofRunsOutOfStates) {
         EXPECT_EQ(s.best.score, testkit::best_score);
         EXPECT_EQ(after(late.start, moves_of(s.best)).score, testkit::best_score);
     }
+}
+
+TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
+    // A slice handed the best line ten moves into the best game runs no quick game and no
+    // beam: the one search is the proof at the line's score.
+    const Late best = late_in(best_game, 10);
+    SolvePlan given{.threads = 2, .known = best.moves};
+    given.slice = true;
+    const Solution s = solve(best.start, given, {});
+    EXPECT_EQ(s.searches, (std::vector<std::string>{"proof at 1099"}));
+    EXPECT_TRUE(s.proven());
+
+    // Slices far shorter than the proof, each starting from the best game the ones before it
+    // found and sharing their table, still end proven, at the figure of one uninterrupted
+    // solve: what a cut-short proof walked to the end is not walked again. Fourteen moves into
+    // random game 5 the quick game falls short of the best, so the slices must find it too.
+    const Late random = late_in(random_game(5), 14);
+    const Solution whole = solve(random.start, {.threads = 1}, {});
+    ASSERT_TRUE(whole.proven());
+    ProofTable table{table_size_for(initial_state())};
+    SolvePlan sliced{.threads = 1, .table = &table};
+    sliced.slice = true;
+    Solution last{};
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    do {
+        Control control;
+        control.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        last = solve(random.start, sliced, control);
+        sliced.known = moves_of(last.best);
+    } while (!last.proven() && std::chrono::steady_clock::now() < give_up);
+    EXPECT_TRUE(last.proven());
+    EXPECT_EQ(last.best.score, whole.best.score);
+    EXPECT_EQ(after(random.start, moves_of(last.best)).score, whole.best.score);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct Coach {
     // and every other position of the game.
     ProofTable table{table_size_for(initial_state())};
     std::map<std::string, Reach> figures;  // by position key
+    std::set<std::string> searched;        // positions that have had a slice
     unsigned threads = 1;
     std::string text;  // the last answer handed to the script
 };
@@ -147,7 +149,12 @@ EMSCRIPTEN_KEEPALIVE const char* coach_work(const char* moves, double millisecon
         SolvePlan plan;
         plan.threads = coach().threads;
         plan.table = &coach().table;
-        plan.known = moves_of(known.game);
+        // The first slice finds its game with the quick game's beam; the later ones start
+        // from the best game found, and give their time to the proof.
+        plan.slice = true;
+        if (!coach().searched.insert(p.key).second) {
+            plan.known = moves_of(known.game);
+        }
         Control control;
         control.deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(
