@@ -48,12 +48,7 @@ if [ "$solver" -eq 1 ]; then
         -DVANTU_BUILD_TESTS=OFF
     run_step "build $build" cmake --build "$build" --target solver_bench positions_bench
     landed_src="$build/landed-$landed_commit/source"
-    if [ ! -f "$landed_src/solver/bound.hpp" ]; then
-        git -C "$repo_root" rev-parse --verify -q "$landed_commit^{commit}" >/dev/null ||
-            die "commit $landed_commit is not in this clone; fetch it to compare with it"
-        mkdir -p "$landed_src"
-        git -C "$repo_root" archive "$landed_commit" | tar -x -C "$landed_src"
-    fi
+    unpack_commit "$landed_commit" "$landed_src" solver/bound.hpp
     run_step "configure the landed proof" cmake -S "$repo_root/bench/solver/landed" \
         -B "$build/landed-$landed_commit/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DLANDED_SOURCE="$landed_src"

@@ -110,3 +110,14 @@ configure_and_build() {
     run_step "configure $preset" cmake --preset "$preset"
     run_step "build $preset" cmake --build --preset "$preset"
 }
+
+# unpack_commit <commit> <folder> <file>: the commit's tree in <folder>, for a bench to build
+# beside this one; left as it is when <file> is already there.
+unpack_commit() {
+    local commit=$1 folder=$2 file=$3
+    [ -f "$folder/$file" ] && return
+    git -C "$repo_root" rev-parse --verify -q "$commit^{commit}" >/dev/null ||
+        die "commit $commit is not in this clone; fetch it to compare with it"
+    mkdir -p "$folder"
+    git -C "$repo_root" archive "$commit" | tar -x -C "$folder"
+}

@@ -24,12 +24,7 @@ run_step "build $build" cmake --build "$build" --target thread_run
 run_step "configure web-node" cmake --preset web-node
 run_step "build web-node" cmake --build --preset web-node --target thread_run
 before_src="$build/threads-before-$before_commit/source"
-if [ ! -f "$before_src/solver/proof/prove.hpp" ]; then
-    git -C "$repo_root" rev-parse --verify -q "$before_commit^{commit}" >/dev/null ||
-        die "commit $before_commit is not in this clone; fetch it to compare with it"
-    mkdir -p "$before_src"
-    git -C "$repo_root" archive "$before_commit" | tar -x -C "$before_src"
-fi
+unpack_commit "$before_commit" "$before_src" solver/proof/prove.hpp
 run_step "configure the solver of $before_commit" cmake -S "$repo_root/bench/threads/before" \
     -B "$build/threads-before-$before_commit/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBEFORE_SOURCE="$before_src"
