@@ -8,15 +8,10 @@
 
 int main() {
     using namespace vantu::solve;
-    const auto letters = [](const std::vector<vantu::Direction>& moves) {
-        std::string keys = key_string(moves);
-        std::erase(keys, ' ');
-        return keys;
-    };
-    std::printf("best %s\n", letters(positions::best_game).c_str());
-    std::printf("greedy %s\n", letters(positions::greedy_game()).c_str());
+    std::printf("best %s\n", key_letters(positions::best_game).c_str());
+    std::printf("greedy %s\n", key_letters(positions::greedy_game()).c_str());
     for (const unsigned seed : {3u, 11u, 5u}) {
-        std::printf("random-%u %s\n", seed, letters(positions::random_game(seed)).c_str());
+        std::printf("random-%u %s\n", seed, key_letters(positions::random_game(seed)).c_str());
     }
     return 0;
 }

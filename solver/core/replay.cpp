@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <string>
 
 #include "game/rules.hpp"
 
@@ -40,6 +41,12 @@ std::string arrow_names(const std::vector<Direction>& moves) {
 
 std::string key_string(const std::vector<Direction>& moves) {
     return join(moves, false);
+}
+
+std::string key_letters(const std::vector<Direction>& moves) {
+    std::string keys = key_string(moves);
+    std::erase(keys, ' ');
+    return keys;
 }
 
 std::vector<Direction> parse_moves(std::string_view text) {

@@ -13,6 +13,8 @@ namespace vantu::solve {
 // "Left Down Right Up" and "L D R U".
 std::string arrow_names(const std::vector<Direction>& moves);
 std::string key_string(const std::vector<Direction>& moves);
+// "LDRU": the letters alone, as the page and the JSON output carry moves.
+std::string key_letters(const std::vector<Direction>& moves);
 
 // Moves written as key letters (L, D, R, U, either case) and arrow names (Left, ...), with
 // spaces or commas between them or none ("RUUL" is four moves). A word that is neither fails

@@ -23,12 +23,6 @@ std::string one_decimal(double value) {
     return text;
 }
 
-std::string key_letters(const std::vector<Direction>& moves) {
-    std::string keys = key_string(moves);
-    std::erase(keys, ' ');
-    return keys;
-}
-
 std::string letter(Direction d) {
     return key_string({d});
 }

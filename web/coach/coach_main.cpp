@@ -106,12 +106,6 @@ const char* answer(std::string text) {
     return coach().text.c_str();
 }
 
-std::string key_letters(const std::vector<Direction>& moves) {
-    std::string keys = key_string(moves);
-    std::erase(keys, ' ');
-    return keys;
-}
-
 std::string figure_json(const std::string& key, const Reach& r) {
     return "{\"key\": " + json_string(key) + ", \"low\": " + std::to_string(r.low) +
            ", \"high\": " + std::to_string(r.high) +
