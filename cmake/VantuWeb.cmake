@@ -31,15 +31,18 @@ add_link_options(${vantu_exceptions})
 # node as the suites' runner, as the toolchain names it, with what emscripten's output needs of it.
 set(vantu_node ${CMAKE_CROSSCOMPILING_EMULATOR})
 
+# The proof's walk keeps some 63 KB on the stack for each move of the game it follows, so a
+# thread may need 2.5 MB; emscripten gives its threads 2 MB unless told, the desktop gives 8 MB.
+set(vantu_thread_stack -sDEFAULT_PTHREAD_STACK_SIZE=8388608)
 if(VANTU_WEB_COACH_THREADS)
     add_compile_options(-pthread)
-    add_link_options(-pthread)
+    add_link_options(-pthread ${vantu_thread_stack})
 endif()
 if(VANTU_WEB_UNIT_SUITES)
     add_compile_options(-pthread)
     # Enough workers started beforehand for the most threads a case asks for: under node a
     # thread's worker would otherwise start only once the case gave the event loop back.
-    add_link_options(-pthread -sPTHREAD_POOL_SIZE=8)
+    add_link_options(-pthread -sPTHREAD_POOL_SIZE=8 ${vantu_thread_stack})
 endif()
 
 if(VANTU_BUILD_TESTS)
@@ -76,8 +79,10 @@ function(vantu_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantu_options GTest::gtest GTest::gtest_main)
     # The suites read and write the machine's own folders, as the desktop's do. A system call the
     # browser's C library lacks links as a stub that stops the suite if a case ever calls it.
+    # A stack overrun stops the suite: left unchecked, it would write over the heap below the
+    # stack and might be seen only much later, or never.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-        -sERROR_ON_UNDEFINED_SYMBOLS=0)
+        -sERROR_ON_UNDEFINED_SYMBOLS=0 -sSTACK_OVERFLOW_CHECK=2)
     set(test_name "${ARG_PREFIX}node_${name}")
     add_test(NAME ${test_name}
         COMMAND ${vantu_node} $<TARGET_FILE:${name}> --gtest_filter=-${vantu_node_filter})

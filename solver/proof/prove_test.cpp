@@ -138,5 +138,22 @@ TEST(Proof, WalksEveryStateOnceOnAnyNumberOfThreads) {
         }
     }
 }
+
+TEST(Proof, FollowsGamesToTheirEndOnEveryThread) {
+    // Each move of a game the walk follows keeps its open children on the stack, about 63 KB,
+    // so a thread handed a state near the start needs some 2.5 MB to reach the game's end: more
+    // than a browser gives its threads unless told. At a target far below what the start
+    // allows few states are dropped, and every thread soon follows games to their end. Cut
+    // short then, the proof ends as any other stopped proof.
+    Telemetry telemetry;
+    Control control;
+    control.telemetry = &telemetry;
+    control.states_until = 200'000;
+    const Proof cut = prove_at_most(initial_state(), 600, 8, control);
+    EXPECT_FALSE(cut.done);
+    EXPECT_GE(cut.states, control.states_until);
+    EXPECT_EQ(replay(initial_state(), moves_of(cut.best)).state.score, cut.best.score);
+}
+
 }  // namespace
 }  // namespace vantu::solve
