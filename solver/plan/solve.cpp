@@ -110,12 +110,14 @@ class SolveRun {
     }
     void found(const Packed& game, const std::string& by);
     bool done() const { return s_.proven() || control_.should_stop(); }
-    void beam(const SearchOptions& o);
+    void beam(const SearchOptions& o) { beam(o, control_); }
+    void beam(const SearchOptions& o, const Control& under);
     void quick_game();
     void prove_held(std::uint64_t states, Clock::duration longest = Clock::duration::max());
     void growing_beams();
     void descend_bound();
     void widest_beams();
+    void slice();
     ProofTable* table();
 
     const GameState& position_;
@@ -151,13 +153,13 @@ void SolveRun::found(const Packed& game, const std::string& by) {
     }
 }
 
-void SolveRun::beam(const SearchOptions& o) {
-    if (done()) {
+void SolveRun::beam(const SearchOptions& o, const Control& under) {
+    if (s_.proven() || under.should_stop()) {
         return;
     }
     control_.publish_phase(Phase::Beam, static_cast<std::uint32_t>(o.width));
     s_.searches.push_back(beam_name(o.width));
-    const SearchResult r = search(position_, o, control_);
+    const SearchResult r = search(position_, o, under);
     if (r.stopped) {
         return;  // a beam cut short proves nothing and its best is a game half played
     }
@@ -170,7 +172,7 @@ void SolveRun::quick_game() {
     const Packed root = pack(position_);
     s_.bound = position_.score + future_bound(root, position_.queue);
     control_.publish_bound(s_.bound);
-    if (!plan_.slice || plan_.known.empty()) {
+    if (plan_.slices == nullptr || plan_.known.empty()) {
         s_.searches.emplace_back("quick game");
         found(search(position_, {.width = quick_width}, {}).best, "quick game");
     }
@@ -200,7 +202,7 @@ void SolveRun::prove_held(std::uint64_t states, Clock::duration longest) {
     if (longest != Clock::duration::max()) {
         part.deadline = std::min(part.deadline, now + longest);
     }
-    if (timed_ && !plan_.slice) {
+    if (timed_ && plan_.slices == nullptr) {
         part.deadline = std::min(part.deadline, now + (std::max(now, control_.deadline) - now) / 2);
     }
     const Proof p = prove_at_most(position_, target, threads_, part, table());
@@ -259,6 +261,34 @@ void SolveRun::widest_beams() {
     }
 }
 
+// One slice: the proof at the score held, for as long as the slice lasts and until the proofs
+// at that score have walked the first proof's states; then, as the whole search would, the
+// beam that looks for a better game, run to its end even past the slice's deadline (cut short,
+// the next slice would run it again from nothing); then only the proof. Without the beam a
+// held score well below the best (the quick game's from the start, say) left every later
+// slice a proof at that score, which takes many times the proof at the best.
+void SolveRun::slice() {
+    SliceProgress& progress = *plan_.slices;
+    if (progress.held != s_.best.score) {
+        progress.held = s_.best.score;
+        progress.proof_states = 0;
+    }
+    if (progress.beam_ran || progress.proof_states < plan_.first_proof_states) {
+        const std::uint64_t before = control_.telemetry->states.load();
+        prove_held(progress.beam_ran ? UINT64_MAX
+                                     : plan_.first_proof_states - progress.proof_states);
+        progress.proof_states += control_.telemetry->states.load() - before;
+        if (done() || progress.beam_ran || progress.proof_states < plan_.first_proof_states) {
+            return;
+        }
+    }
+    progress.beam_ran = true;
+    Control whole = control_;
+    whole.deadline = Clock::time_point::max();
+    beam(growing_beam(first_width, threads_), whole);
+    prove_held(UINT64_MAX);
+}
+
 Solution SolveRun::run() {
     quick_game();
     if (!plan_.search) {
@@ -267,6 +297,10 @@ Solution SolveRun::run() {
     try {
         if (plan_.width != 0) {
             beam(growing_beam(plan_.width, threads_));
+            return s_;
+        }
+        if (plan_.slices != nullptr) {
+            slice();
             return s_;
         }
         // The proof at what the quick game holds first; beams only where it does not

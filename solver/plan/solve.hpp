@@ -15,6 +15,14 @@
 
 namespace vantu::solve {
 
+// What the slices of one position's search have done so far, kept by whoever cuts it into
+// slices and handed to each one.
+struct SliceProgress {
+    std::int32_t held = -1;          // the score the proofs aim at
+    std::uint64_t proof_states = 0;  // the states the proofs at it have walked
+    bool beam_ran = false;           // the beam after them has looked for a better game
+};
+
 struct SolvePlan {
     unsigned threads = 1;
     // 0: the growing beams, the descent of the bound and the widest beams; otherwise one beam
@@ -38,11 +46,13 @@ struct SolvePlan {
     // the searches run are the same on any machine, however busy.
     std::uint64_t first_proof_states = 10'000'000;
     // One slice of a longer search that keeps its table and hands each slice the best game
-    // found so far as `known` (the page's coach, whose one thread must answer between slices):
-    // that game stands for the quick game's beam, and the first proof has all the time to the
-    // deadline. A beam cut short at a slice's end is work lost, where a proof's finished walks
-    // stay in the table for the next slice.
-    bool slice = false;
+    // found so far as `known` (the page's coach, whose one thread must answer between slices);
+    // null: the whole search. The game known stands for the quick game's beam, and the proof at
+    // its score has the slice's time, slice after slice, until it has walked the states the
+    // whole search would give it; then the next slice runs the beam the whole search would run,
+    // to its end whatever the deadline, since a beam cut short is work lost, where a proof's
+    // finished walks stay in the table for the next slice.
+    SliceProgress* slices = nullptr;
 };
 
 struct Solution {

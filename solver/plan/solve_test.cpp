@@ -142,8 +142,8 @@ TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
     // A slice handed the best line ten moves into the best game runs no quick game and no
     // beam: the one search is the proof at the line's score.
     const Late best = late_in(best_game, 10);
-    SolvePlan given{.threads = 2, .known = best.moves};
-    given.slice = true;
+    SliceProgress progress;
+    SolvePlan given{.threads = 2, .known = best.moves, .slices = &progress};
     const Solution s = solve(best.start, given, {});
     EXPECT_EQ(s.searches, (std::vector<std::string>{"proof at 1099"}));
     EXPECT_TRUE(s.proven());
@@ -156,8 +156,8 @@ TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
     const Solution whole = solve(random.start, {.threads = 1}, {});
     ASSERT_TRUE(whole.proven());
     ProofTable table{table_size_for(initial_state())};
-    SolvePlan sliced{.threads = 1, .table = &table};
-    sliced.slice = true;
+    SliceProgress progress_there;
+    SolvePlan sliced{.threads = 1, .table = &table, .slices = &progress_there};
     Solution last{};
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     do {
@@ -169,6 +169,39 @@ TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
     EXPECT_TRUE(last.proven());
     EXPECT_EQ(last.best.score, whole.best.score);
     EXPECT_EQ(after(random.start, moves_of(last.best)).score, whole.best.score);
+}
+
+TEST(Solve, InSlicesTheBeamRunsWholeOnceTheProofAtTheHeldScoreHasWalkedItsStates) {
+    // From the start the quick game holds less than the best, and the proof at its score costs
+    // many times the proof at the best. Slices far shorter than the beam walk the proof's states
+    // first, slice after slice; then one slice runs the beam, to its end though its deadline
+    // passes long before, and the beam finds the best; the slices after it are the proof at
+    // the best score alone.
+    ProofTable table{table_size_for(initial_state())};
+    SliceProgress progress;
+    SolvePlan plan{
+        .threads = 2, .table = &table, .first_proof_states = 20'000, .slices = &progress};
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto one_slice = [&] {
+        Control control;
+        control.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        const Solution s = solve(initial_state(), plan, control);
+        plan.known = moves_of(s.best);
+        return s;
+    };
+    const std::string beam = "beam of width 40000";
+    Solution s = one_slice();
+    ASSERT_LT(s.best.score, testkit::best_score);
+    while (std::find(s.searches.begin(), s.searches.end(), beam) == s.searches.end()) {
+        for (const std::string& search : s.searches) {
+            ASSERT_TRUE(search == "quick game" || search.rfind("proof at ", 0) == 0) << search;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+        s = one_slice();
+    }
+    EXPECT_EQ(s.best.score, testkit::best_score);
+    EXPECT_EQ(s.found_by, beam);
+    EXPECT_EQ(one_slice().searches, (std::vector<std::string>{"proof at 1099"}));
 }
 
 }  // namespace

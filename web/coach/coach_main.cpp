@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -67,8 +66,8 @@ struct Coach {
     // One table for the page's life, so that what a slice's proofs learnt serves the next slice
     // and every other position of the game.
     ProofTable table{table_size_for(initial_state())};
-    std::map<std::string, Reach> figures;  // by position key
-    std::set<std::string> searched;        // positions that have had a slice
+    std::map<std::string, Reach> figures;         // by position key
+    std::map<std::string, SliceProgress> slices;  // by position key: those that have had one
     unsigned threads = 1;
     std::string text;  // the last answer handed to the script
 };
@@ -144,9 +143,10 @@ EMSCRIPTEN_KEEPALIVE const char* coach_work(const char* moves, double millisecon
         plan.threads = coach().threads;
         plan.table = &coach().table;
         // The first slice finds its game with the quick game's beam; the later ones start
-        // from the best game found, and give their time to the proof.
-        plan.slice = true;
-        if (!coach().searched.insert(p.key).second) {
+        // from the best game found.
+        const auto [progress, first] = coach().slices.try_emplace(p.key);
+        plan.slices = &progress->second;
+        if (!first) {
             plan.known = moves_of(known.game);
         }
         Control control;

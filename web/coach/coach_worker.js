@@ -16,11 +16,12 @@
 let solver = null;       // the solver's functions, once its runtime is up
 let slice = 250;         // milliseconds of a position's first slice
 // A slice that changed nothing is followed by one twice as long on that position, up to this;
-// a later follow() or review() waits at most this long. Each slice after a position's first
-// starts from the best game found there and gives the proof its whole time, and what the proof
-// walked to the end stays in the table: proofs ten moves into a game take the same time in
-// slices as in one uninterrupted search (0.99 to 1.01 times, against about 2 times when every
-// slice ran the quick game's beam again and gave the proof half of its time).
+// a later follow() or review() waits at most this long, or for one beam, which a position's
+// search runs whole at most once (a second or so). Each slice after a position's first starts
+// from the best game found there and gives the proof its whole time, and what the proof walked
+// to the end stays in the table: proofs ten moves into a game take the same time in slices as
+// in one uninterrupted search (0.99 to 1.01 times, against about 2 times when every slice ran
+// the quick game's beam again and gave the proof half of its time).
 const longestSlice = 500;
 let threads = 1;
 let busy = false;
