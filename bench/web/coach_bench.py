@@ -11,7 +11,8 @@ Usage: coach_bench.py <page folder> <five_games> <vantu-solve>
 - The cost of the slices: a position after 8 and after 10 moves of the best game proven in
   slices beside one uninterrupted slice, each in a fresh page.
 - Threads: a proof from after 6 moves of the best game on 8 threads (cross-origin isolated)
-  over one, and every figure of a random game's review on 8 threads.
+  over one, and every figure of a random game's review on 8 threads, asked at its end in a
+  fresh page and after the game was played a move a second with the coach following.
 Times are seconds on the page's clock, side by side in one run. Needs Debian's python3-websocket,
 so /usr/bin/python3.
 """
@@ -127,6 +128,16 @@ def review_times(page, game, first=6, cap=REVIEW_CAP):
     return drawn, (last if complete else None)
 
 
+def review_after_play(chromium, url, game, pace, cap):
+    """Seconds from the last move of `game`, played one move each `pace` seconds with the coach
+    following, until every figure of its review is proven (None after `cap`)."""
+    page = Page(chromium, url)
+    for i in range(len(game) + 1):
+        page.follow(game[:i])
+        time.sleep(pace)
+    return review_times(page, game, 0, cap)[1]
+
+
 def proof_time(chromium, url, moves, cap, **options):
     page = Page(chromium, url, **options)
     page.follow(moves)
@@ -188,9 +199,14 @@ def main():
         open_moves = threaded.b.evaluate(
             "reviews[reviews.length - 1][1].moves.map((m, i) => [i + 1, m]).filter(([i, m]) =>"
             " m.best_before[0] !== m.best_before[1]).map(([i]) => i)")
-        print(f"goal: on 8 threads every figure of a game proven within 60 s of its end: "
+        print(f"on 8 threads every figure of a game proven, from its end: "
               f"{shown(complete, THREADS_CAP)} s (random-3, reviewed in a fresh page; "
               f"moves still open then: {open_moves or 'none'})")
+        # The same game played with the coach following, a move a second: a quick player.
+        played = review_after_play(chromium, isolated_url, games["random-3"], 1.0, THREADS_CAP)
+        print(f"goal: on 8 threads every figure of a game proven within 60 s of its end: "
+              f"{shown(played, THREADS_CAP)} s (random-3 played a move a second with the "
+              f"coach following)")
     finally:
         chromium.close()
         plain.shutdown()
