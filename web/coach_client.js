@@ -7,7 +7,8 @@
 //   coach.figure("UURD");                        // its latest figure, or null
 //   coach.review("UURD", (review) => {});        // vantu-solve --review --json's object, now and
 //                                                // again as figures arrive (the latest review asked)
-//   coach.onstate = (s) => {};                   // { threads: 1 | 8, busy }
+//   coach.onstate = (s) => {};                   // { threads: 1 | 8, busy }, and `failed`
+//                                                // (why) once the worker has failed
 //
 // Moves are the solver's key letters L, D, R, U from a new game, moves that placed nothing
 // included. The worker is the threaded one where the page is cross-origin isolated (and so may
@@ -28,7 +29,15 @@ class VantuCoach {
     this._reviewId = 0;
     this._worker = new Worker(base + "coach_worker.js");
     this._worker.onmessage = (event) => this._receive(event.data);
-    this._worker.onerror = (event) => console.error("coach: " + (event.message || "the worker failed"));
+    // A worker that failed (its script missing, say) answers nothing more: the state says so.
+    this._worker.onerror = (event) => {
+      const why = event.message || "the worker failed";
+      console.error("coach: " + why);
+      this.state = { threads: this.threads, busy: false, failed: why };
+      if (this.onstate) {
+        this.onstate(this.state);
+      }
+    };
     this._worker.postMessage({ start: { threads: this.threads, slice: options.slice } });
   }
 

@@ -79,8 +79,9 @@
 
   function renderWorking() {
     const s = coachState;
-    $("coach-working").textContent = s === null ? "" :
-      `${s.busy ? "working · " : ""}${s.threads === 1 ? "1 thread" : `${s.threads} threads`}`;
+    const threads = s === null ? "" : s.threads === 1 ? "1 thread" : `${s.threads} threads`;
+    $("coach-working").textContent = s === null ? "" : s.failed ? `stopped · ${s.failed}` :
+      `${s.busy ? "working · " : ""}${threads}`;
   }
 
   function renderArrow(figure) {

@@ -248,6 +248,18 @@ class OneThread(CoachTest):
         self.assertEqual(self.browser.evaluate("coach.state"), {"threads": 1, "busy": True})
 
 
+    def test_a_worker_that_cannot_start_says_so_and_rests(self):
+        # A host that left out the worker's script: the client's state tells it, no longer
+        # busy, and the console says why.
+        self.browser.evaluate("window.broken = new VantuCoach({ base: 'nowhere/' });"
+                              " broken.follow('R');")
+        self.browser.wait_for("broken.state.failed", "the failure told", DEADLINE)
+        self.assertFalse(self.browser.evaluate("broken.state.busy"))
+        errors = self.browser.console_errors()
+        self.assertTrue(errors and all(e.startswith("coach: ") for e in errors), errors)
+        self.browser.events.clear()  # those errors were the point
+
+
 class Threads(CoachTest):
     ISOLATED = True
 
