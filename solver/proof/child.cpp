@@ -56,6 +56,7 @@ class ChildStep {
     bool capping_ = false;
     std::size_t next_ = 4;
     std::int32_t next_earns_ = INT32_MAX;
+    NextLandings landings_;          // where it lands, once looked at
     std::int32_t alone_upto_ = 0;    // its kind's pieces after it capped by alone_after_next
     std::int32_t held_ = INT32_MAX;  // what the kind placed can still earn, before its part
     std::uint32_t walked_ = 0;       // the kinds whose joins are walked for the child's board
@@ -143,14 +144,13 @@ inline bool ChildStep::by_parent_later_terms() {
 // the caps before it, and is taken only when they keep the child: a dropped child's ceiling
 // need only be at most the level.
 inline bool ChildStep::by_next_piece(const LiveGroups& groups) {
-    Bits landings = 0;
-    next_earns_ = most_next_earns(child_.packed, next_, groups, landings);
+    next_earns_ = most_next_earns(child_.packed, next_, groups, landings_);
     cap_next_kind();
     const bool dropped = settle();
     if (dropped || next_earns_ != 1 || !c_.rules.on(Rule::lone_landing)) {
         return dropped;
     }
-    alone_upto_ = alone_after_next(landings, groups, empty_, child_.counts[next_]);
+    alone_upto_ = alone_after_next(landings_.all, groups, empty_, child_.counts[next_]);
     cap_after_alone(child_, next_, alone_upto_);
     return settle();
 }
@@ -159,6 +159,7 @@ inline bool ChildStep::by_next_piece(const LiveGroups& groups) {
 // argument is, with the part `second_most` plays). The kind placed still has its parent's sum,
 // so when the piece after next is of that kind, it is the parent's second piece of it, and may
 // join the group this piece made. When they drop the child, its ceiling is at most the level.
+// It follows by_next_piece over the same groups, and takes the next piece's landings from it.
 bool ChildStep::by_next_two_pieces() {
     if (!c_.rules.on(Rule::next_two_pieces) || at_ + 2 >= c_.queue.size()) {
         return false;
@@ -189,7 +190,8 @@ bool ChildStep::by_next_two_pieces() {
         return false;
     }
     const KindSquares first{&parent_.groups[next_], child_.packed.kinds[next_]};
-    if (!next_two_earn_at_most(child_.packed, first, second, after == next_, second_most, limit)) {
+    if (!next_two_earn_at_most(child_.packed, landings_, first, second, after == next_, second_most,
+                               limit)) {
         return false;
     }
     child_.cap = std::min(child_.cap, level_ - child_.packed.score);
