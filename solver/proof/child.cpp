@@ -60,6 +60,7 @@ class ChildStep {
     std::int32_t alone_upto_ = 0;    // its kind's pieces after it capped by alone_after_next
     std::int32_t held_ = INT32_MAX;  // what the kind placed can still earn, before its part
     std::uint32_t walked_ = 0;       // the kinds whose joins are walked for the child's board
+    std::size_t table_at_ = 0;       // where the table holds the child's position
 };
 
 // The placement, and the child's figures its parent's to begin with.
@@ -246,7 +247,7 @@ inline bool ChildStep::by_kinds_beside() {
 // Rule "a position's learnt ceiling serves every state on it" (table.hpp). Only the states the
 // ceiling keeps are looked up: most are dropped, and cheaper so.
 bool ChildStep::by_table() {
-    child_.cap = std::min(child_.cap, c_.table->ceiling_of(child_.packed));
+    child_.cap = std::min(child_.cap, c_.table->ceiling_at(child_.packed, table_at_));
     return child_.ceiling() <= level_;
 }
 
@@ -289,7 +290,8 @@ Child ChildStep::make(Direction d) {
     // parts are worked out.
     const bool looked_up = c_.table != nullptr && at_ - c_.first_placed < table_layers;
     if (looked_up) {
-        c_.table->prefetch(child_.packed);
+        table_at_ = c_.table->index_of(child_.packed);
+        c_.table->prefetch(table_at_);
     }
     // Otherwise the next piece's squares come before the kinds beside the landing.
     if (capping_ && !next_first &&
