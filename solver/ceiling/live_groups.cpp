@@ -69,6 +69,20 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
     return size;
 }
 
+std::int32_t joined_size_beside(const LiveGroups& groups, Bits beside) {
+    std::int32_t size = 1;
+    for (std::uint32_t g = 0; g < groups.count; ++g) {
+        if ((groups.all[g].squares & beside) != 0) {
+            size += groups.all[g].size;
+            beside &= ~groups.all[g].squares;
+            if (beside == 0) {
+                break;
+            }
+        }
+    }
+    return size;
+}
+
 std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits empty,
                          LiveGroups& after) {
     const Bits at = square_bit[static_cast<std::size_t>(square)];

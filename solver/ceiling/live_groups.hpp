@@ -56,12 +56,16 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out);
 // the groups beside it (all live, since the square was empty).
 std::int32_t joined_size(const LiveGroups& groups, std::int32_t square);
 
+// The size of the group made on `square` when `beside`, the kind's squares next to it, is not
+// empty: those squares lie in live groups (the square is empty), and the look stops at the
+// group that holds the last of them.
+std::int32_t joined_size_beside(const LiveGroups& groups, Bits beside);
+
 // The same, `mine` holding the kind's squares: mostly none is beside the square, and the piece
 // makes a group of one without a look at the groups. Inline: the proof asks at every placement.
 inline std::int32_t joined_size(const LiveGroups& groups, Bits mine, std::int32_t square) {
-    return (mine & square_neighbours[static_cast<std::size_t>(square)]) == 0
-               ? 1
-               : joined_size(groups, square);
+    const Bits beside = mine & square_neighbours[static_cast<std::size_t>(square)];
+    return beside == 0 ? 1 : joined_size_beside(groups, beside);
 }
 
 // The kind's live groups after a piece of it lands on `square`, with `empty` the empty squares
