@@ -29,7 +29,9 @@ class ChildStep {
 
   private:
     // The steps are inlined into make, as one function: the proof makes every child with them.
-    [[gnu::always_inline]] bool place(Direction d);
+    [[gnu::always_inline]] bool land(Direction d);
+    [[gnu::always_inline]] void place(Direction d);
+    [[gnu::always_inline]] bool settle_held();
     [[gnu::always_inline]] bool settle();
     [[gnu::always_inline]] void by_parent_less_earned();
     [[gnu::always_inline]] bool by_parent_later_terms();
@@ -63,8 +65,8 @@ class ChildStep {
     std::size_t table_at_ = 0;       // where the table holds the child's position
 };
 
-// The placement, and the child's figures its parent's to begin with.
-inline bool ChildStep::place(Direction d) {
+// Where the piece lands and what it earns there; the child itself is not written yet.
+inline bool ChildStep::land(Direction d) {
     at_ = parent_.packed.placed;
     const Bits taken = occupied(parent_.packed);
     square_ = landing_square(taken, parent_.packed.cursor, d);
@@ -76,8 +78,15 @@ inline bool ChildStep::place(Direction d) {
     empty_ = ~(taken | filled_) & all_squares;
     // The kind's groups are made for the child only once the cheap caps have kept it.
     size_ = joined_size(parent_.groups[kind_], parent_.packed.kinds[kind_], square_);
+    earned_ = group_score(size_);
+    capping_ = c_.rules.on(Rule::next_piece_squares) && at_ + 1 < c_.queue.size();
+    next_ = capping_ ? static_cast<std::size_t>(c_.queue[at_ + 1]) & 3 : 4;
+    return true;
+}
+
+// The child's figures, its parent's to begin with, once the first cap has kept it.
+inline void ChildStep::place(Direction d) {
     place_on(parent_.packed, d, c_.queue[at_], square_, size_, child_.packed);
-    earned_ = child_.packed.score - parent_.packed.score;
     child_.counts = parent_.counts;
     --child_.counts[kind_];
     child_.parts = parent_.parts;
@@ -85,8 +94,18 @@ inline bool ChildStep::place(Direction d) {
     child_.firsts = parent_.firsts;
     child_.sizes = parent_.sizes;
     child_.capped_to = parent_.capped_to;
-    capping_ = c_.rules.on(Rule::next_piece_squares) && at_ + 1 < c_.queue.size();
-    next_ = capping_ ? static_cast<std::size_t>(c_.queue[at_ + 1]) & 3 : 4;
+}
+
+// Whether the parent's parts, with `held_` for the kind placed, drop the child: then only its
+// score and ceiling are written, which is all a dropped child tells.
+inline bool ChildStep::settle_held() {
+    const std::int32_t cap = sum_of(parent_.parts) - parent_.parts[kind_] + held_;
+    const std::int32_t score = parent_.packed.score + earned_;
+    if (score + cap > level_) {
+        return false;
+    }
+    child_.packed.score = score;
+    child_.cap = cap;
     return true;
 }
 
@@ -127,16 +146,14 @@ inline bool ChildStep::by_parent_later_terms() {
     }
     const std::int32_t rest = parent_.sums[kind_] - parent_.firsts[kind_];
     held_ = std::min(held_, rest);
-    child_.parts[kind_] = held_;
-    if (settle()) {
+    if (settle_held()) {
         return true;
     }
     if (!c_.rules.on(Rule::lone_landing) || earned_ != 1) {
         return false;
     }
     held_ = std::min(held_, rest - landed_alone_saving(parent_, kind_, square_, empty_));
-    child_.parts[kind_] = held_;
-    return settle();
+    return settle_held();
 }
 
 // Rules "the next piece earns at most its best landing" and, for a next piece that can land
@@ -263,12 +280,16 @@ void ChildStep::keep_groups() {
 }
 
 Child ChildStep::make(Direction d) {
-    if (!place(d)) {
+    if (!land(d)) {
         return Child::none;
     }
     by_parent_less_earned();
     if (by_parent_later_terms()) {
         return Child::dropped;
+    }
+    place(d);
+    if (c_.rules.on(Rule::parent_later_terms)) {
+        child_.parts[kind_] = held_;
     }
     // The next piece's squares cost less than a part. When it is of another kind, its kind's
     // sum and first term are still the parent's, and with the part of the kind placed held as
