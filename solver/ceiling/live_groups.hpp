@@ -47,6 +47,8 @@ struct LiveGroups {
     // Squares filled since the joins were last walked, for the next walk_joins: the joins of a
     // kind are wanted only where its part is worked out again, so their walks wait till then.
     Bits filled_since;
+    // The neighbours of every group, together: where a walk towards any of them ends.
+    Bits reach;
 };
 
 // The live groups of `mine`, flood-filled from scratch; their joins are still to be walked.
@@ -91,6 +93,7 @@ inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
     to.part_first = from.part_first;
     to.part_sizes = from.part_sizes;
     to.filled_since = from.filled_since;
+    to.reach = from.reach;
 }
 
 // Notes that `filled` was filled, for the next walk_joins to walk the joins it changes.

@@ -16,12 +16,8 @@ std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
     if (landings == 0 || mine.count == 0 || last < 2) {
         return 0;
     }
-    const Bits start = neighbours(landings);
-    Bits goal = 0;
-    for (std::uint32_t g = 0; g < mine.count; ++g) {
-        goal |= mine.all[g].around;
-    }
-    const Walked walk = walk_until(start & empty, goal, EmptySquares(empty), last);
+    const Walked walk =
+        walk_until(neighbours(landings) & empty, mine.reach, EmptySquares(empty), last);
     return walk.pieces > 0 ? walk.pieces : last;
 }
 
