@@ -32,6 +32,7 @@ class ChildStep {
     [[gnu::always_inline]] bool land(Direction d);
     [[gnu::always_inline]] void place(Direction d);
     [[gnu::always_inline]] bool settle_held();
+    [[gnu::always_inline]] void take_lone_walk();
     [[gnu::always_inline]] bool settle();
     [[gnu::always_inline]] void by_parent_less_earned();
     [[gnu::always_inline]] bool by_parent_later_terms();
@@ -63,6 +64,7 @@ class ChildStep {
     std::int32_t held_ = INT32_MAX;  // what the kind placed can still earn, before its part
     std::uint32_t walked_ = 0;       // the kinds whose joins are walked for the child's board
     std::size_t table_at_ = 0;       // where the table holds the child's position
+    Walked lone_walk_{0, 0};         // from the square, when the piece landed alone
 };
 
 // Where the piece lands and what it earns there; the child itself is not written yet.
@@ -152,7 +154,8 @@ inline bool ChildStep::by_parent_later_terms() {
     if (!c_.rules.on(Rule::lone_landing) || earned_ != 1) {
         return false;
     }
-    held_ = std::min(held_, rest - landed_alone_saving(parent_, kind_, square_, empty_));
+    held_ =
+        std::min(held_, rest - landed_alone_saving(parent_, kind_, square_, empty_, lone_walk_));
     return settle_held();
 }
 
@@ -214,6 +217,23 @@ bool ChildStep::by_next_two_pieces() {
     }
     child_.cap = std::min(child_.cap, level_ - child_.packed.score);
     return true;
+}
+
+// The walk from the square of a piece that landed alone to its kind's groups, taken for its
+// saving, is the walk that finds the joins of the group of one the piece made: the same squares
+// beside it, towards the same groups (none was beside it, so every group stays), over the same
+// empty squares. Where it met them within the pieces still to come, its joins are taken over
+// and not walked again.
+inline void ChildStep::take_lone_walk() {
+    LiveGroups& groups = child_.groups[kind_];
+    if (lone_walk_.pieces == 0 || lone_walk_.pieces > child_.counts[kind_] || groups.count == 0) {
+        return;
+    }
+    LiveGroup& made = groups.all[groups.count - 1];  // of one square: the last
+    if (made.squares == filled_) {
+        made.joins = static_cast<std::uint8_t>(lone_walk_.pieces);
+        made.walked = lone_walk_.covered;
+    }
 }
 
 // Works out the part of kind k again from its joins, walked again where the landing may have
@@ -304,6 +324,7 @@ Child ChildStep::make(Direction d) {
         }
     }
     join_square(parent_.groups[kind_], square_, empty_, child_.groups[kind_]);
+    take_lone_walk();
     if (work_out(kind_, held_)) {
         return Child::dropped;
     }
