@@ -17,6 +17,7 @@ void insert_group(LiveGroups& groups, Bits squares, Bits around, std::uint8_t si
     }
     groups.all[at] = {squares, around, all_squares, size, LiveGroups::out_of_reach};
     ++groups.count;
+    groups.reach |= around;
 }
 
 // The walk from group g (see walk_joins), where `others` holds the other groups' neighbours.
@@ -41,6 +42,7 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
     out.count = 0;
     out.part_pieces = -1;
     out.filled_since = 0;
+    out.reach = 0;
     // Each group is grown from one of its squares next to an empty one, so the groups shut in
     // for good (most of them, late in a game) cost nothing.
     Bits left = mine & neighbours(empty);
@@ -69,6 +71,20 @@ std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
     return size;
 }
 
+std::int32_t joined_size_beside(const LiveGroups& groups, Bits beside) {
+    std::int32_t size = 1;
+    for (std::uint32_t g = 0; g < groups.count; ++g) {
+        if ((groups.all[g].squares & beside) != 0) {
+            size += groups.all[g].size;
+            beside &= ~groups.all[g].squares;
+            if (beside == 0) {
+                break;
+            }
+        }
+    }
+    return size;
+}
+
 std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits empty,
                          LiveGroups& after) {
     const Bits at = square_bit[static_cast<std::size_t>(square)];
@@ -79,6 +95,7 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
     after.count = 0;
     after.part_pieces = -1;
     after.filled_since = before.filled_since;
+    after.reach = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         if ((before.all[g].squares & next_to) != 0) {
             joined |= before.all[g].squares;
@@ -86,6 +103,7 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
             size += before.all[g].size;
         } else {
             after.all[after.count] = before.all[g];
+            after.reach |= before.all[g].around;
             ++after.count;
         }
     }
@@ -98,13 +116,16 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
 void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, LiveGroups& after) {
     const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
     std::uint32_t kept = 0;
+    Bits reach = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         const LiveGroup& group = before.all[g];
         if ((group.squares & next_to) == 0 || (group.around & empty) != 0) {
             after.all[kept] = group;
+            reach |= group.around;
             ++kept;
         }
     }
+    after.reach = reach;
     after.part_pieces = kept == before.count ? before.part_pieces : -1;
     after.part = before.part;
     after.part_first = before.part_first;

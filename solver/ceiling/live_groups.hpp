@@ -47,6 +47,8 @@ struct LiveGroups {
     // Squares filled since the joins were last walked, for the next walk_joins: the joins of a
     // kind are wanted only where its part is worked out again, so their walks wait till then.
     Bits filled_since;
+    // The neighbours of every group, together: where a walk towards any of them ends.
+    Bits reach;
 };
 
 // The live groups of `mine`, flood-filled from scratch; their joins are still to be walked.
@@ -56,12 +58,16 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out);
 // the groups beside it (all live, since the square was empty).
 std::int32_t joined_size(const LiveGroups& groups, std::int32_t square);
 
+// The size of the group made on `square` when `beside`, the kind's squares next to it, is not
+// empty: those squares lie in live groups (the square is empty), and the look stops at the
+// group that holds the last of them.
+std::int32_t joined_size_beside(const LiveGroups& groups, Bits beside);
+
 // The same, `mine` holding the kind's squares: mostly none is beside the square, and the piece
 // makes a group of one without a look at the groups. Inline: the proof asks at every placement.
 inline std::int32_t joined_size(const LiveGroups& groups, Bits mine, std::int32_t square) {
-    return (mine & square_neighbours[static_cast<std::size_t>(square)]) == 0
-               ? 1
-               : joined_size(groups, square);
+    const Bits beside = mine & square_neighbours[static_cast<std::size_t>(square)];
+    return beside == 0 ? 1 : joined_size_beside(groups, beside);
 }
 
 // The kind's live groups after a piece of it lands on `square`, with `empty` the empty squares
@@ -87,6 +93,7 @@ inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
     to.part_first = from.part_first;
     to.part_sizes = from.part_sizes;
     to.filled_since = from.filled_since;
+    to.reach = from.reach;
 }
 
 // Notes that `filled` was filled, for the next walk_joins to walk the joins it changes.

@@ -11,17 +11,19 @@ namespace vantu::solve {
 
 std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
                               std::int32_t pieces) {
+    Walked walk{};
+    return alone_after_next(landings, mine, empty, pieces, walk);
+}
+
+std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
+                              std::int32_t pieces, Walked& walk) {
+    walk = {0, 0};
     const std::int32_t last =
         std::min(pieces, static_cast<std::int32_t>(std::tuple_size_v<FirstSizes>));
     if (landings == 0 || mine.count == 0 || last < 2) {
         return 0;
     }
-    const Bits start = neighbours(landings);
-    Bits goal = 0;
-    for (std::uint32_t g = 0; g < mine.count; ++g) {
-        goal |= mine.all[g].around;
-    }
-    const Walked walk = walk_until(start & empty, goal, EmptySquares(empty), last);
+    walk = walk_until(neighbours(landings) & empty, mine.reach, EmptySquares(empty), last);
     return walk.pieces > 0 ? walk.pieces : last;
 }
 

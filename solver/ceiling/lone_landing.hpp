@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "solver/ceiling/live_groups.hpp"
+#include "solver/core/empty_walk.hpp"
 #include "solver/core/packed.hpp"
 
 namespace vantu::solve {
@@ -28,6 +29,12 @@ namespace vantu::solve {
 // 16, and 0 or 1 for none. `empty` holds the empty squares.
 std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
                               std::int32_t pieces);
+
+// The same, with the walk itself in `walk` (no pieces, nothing covered, when none was taken):
+// from the square of a piece that landed alone, it is the walk that finds the joins of the group
+// of one the piece made.
+std::int32_t alone_after_next(Bits landings, const LiveGroups& mine, Bits empty,
+                              std::int32_t pieces, Walked& walk);
 
 // What a part whose first pieces `sizes` allows (see kind_part) falls by when the terms of its
 // pieces 2 to `upto` are those of the pieces before them (alone_after_next): the first term less

@@ -9,17 +9,19 @@
 namespace vantu::solve {
 
 std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups& mine,
-                             Bits& landings) {
+                             NextLandings& landings) {
     std::int32_t most = 0;
     const Bits taken = occupied(p);
-    landings = 0;
-    for (const Direction d : all_directions) {
-        const std::int32_t square = landing_square(taken, p.cursor, d);
+    landings.all = 0;
+    for (std::size_t i = 0; i < all_directions.size(); ++i) {
+        const std::int32_t square = landing_square(taken, p.cursor, all_directions[i]);
+        landings.square[i] = square;
         if (square < 0) {
             continue;
         }
-        landings |= square_bit[static_cast<std::size_t>(square)];
-        most = std::max(most, group_score(joined_size(mine, p.kinds[kind], square)));
+        landings.all |= square_bit[static_cast<std::size_t>(square)];
+        landings.size[i] = joined_size(mine, p.kinds[kind], square);
+        most = std::max(most, group_score(landings.size[i]));
     }
     return most;
 }

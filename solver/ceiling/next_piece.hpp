@@ -10,6 +10,7 @@
 // earns in the best game, so it may take the place of its term whenever it is lower.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +19,18 @@
 
 namespace vantu::solve {
 
+// Where the next piece lands from a state, one square for each direction (-1 where the move
+// places nothing), and the size of the group it makes there: the next two pieces' cap walks the
+// same landings again.
+struct NextLandings {
+    std::array<std::int32_t, 4> square;
+    std::array<std::int32_t, 4> size;
+    Bits all;  // the landing squares
+};
+
 // The most the next piece, of `kind`, earns from `p`, where `mine` holds that kind's live
-// groups; the squares it can land on go to `landings`. Nothing when no move places it.
+// groups; where it lands goes to `landings`. Nothing when no move places it.
 std::int32_t most_next_earns(const Packed& p, std::size_t kind, const LiveGroups& mine,
-                             Bits& landings);
+                             NextLandings& landings);
 
 }  // namespace vantu::solve

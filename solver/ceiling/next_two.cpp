@@ -38,17 +38,29 @@ std::int32_t group_made(const KindSquares& kind, std::int32_t square) {
 
 bool next_two_earn_at_most(const Packed& p, const KindSquares& first, const KindSquares& second,
                            bool same_kind, std::int32_t second_most, std::int32_t limit) {
+    NextLandings landings{};
+    const Bits taken = occupied(p);
+    for (std::size_t i = 0; i < all_directions.size(); ++i) {
+        landings.square[i] = landing_square(taken, p.cursor, all_directions[i]);
+        landings.size[i] = landings.square[i] < 0 ? 0 : group_made(first, landings.square[i]);
+    }
+    return next_two_earn_at_most(p, landings, first, second, same_kind, second_most, limit);
+}
+
+bool next_two_earn_at_most(const Packed& p, const NextLandings& landings, const KindSquares& first,
+                           const KindSquares& second, bool same_kind, std::int32_t second_most,
+                           std::int32_t limit) {
     if (limit < 0 || (same_kind && first.fresh >= 0)) {
         return false;  // nothing to tell: a ceiling is never below nothing, and two fresh
                        // pieces of one kind are not followed
     }
     const Bits taken = occupied(p);
-    for (const Direction d : all_directions) {
-        const std::int32_t square = landing_square(taken, p.cursor, d);
+    for (std::size_t i = 0; i < all_directions.size(); ++i) {
+        const std::int32_t square = landings.square[i];
         if (square < 0) {
             continue;
         }
-        const std::int32_t size = group_made(first, square);
+        const std::int32_t size = landings.size[i];
         const std::int32_t earned = group_score(size);
         if (earned > limit) {
             return false;

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "solver/ceiling/live_groups.hpp"
+#include "solver/ceiling/next_piece.hpp"
 #include "solver/core/packed.hpp"
 
 namespace vantu::solve {
@@ -50,5 +51,11 @@ std::int32_t group_made(const KindSquares& kind, std::int32_t square);
 // look at the second's landings (see above for what `second_most` may be).
 bool next_two_earn_at_most(const Packed& p, const KindSquares& first, const KindSquares& second,
                            bool same_kind, std::int32_t second_most, std::int32_t limit);
+
+// The same, for a first piece whose landings from `p` and the groups it makes on them are known
+// already (most_next_earns over `first`'s groups and squares, with no fresh piece).
+bool next_two_earn_at_most(const Packed& p, const NextLandings& landings, const KindSquares& first,
+                           const KindSquares& second, bool same_kind, std::int32_t second_most,
+                           std::int32_t limit);
 
 }  // namespace vantu::solve

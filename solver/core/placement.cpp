@@ -16,17 +16,6 @@ Bits group_of(Bits mine, std::int32_t square) {
     }
 }
 
-void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square,
-              std::int32_t group_size, Packed& after) {
-    const auto kind = static_cast<std::size_t>(piece) & 3;
-    after = before;
-    after.kinds[kind] |= square_bit[static_cast<std::size_t>(square)];
-    after.cursor = static_cast<std::uint8_t>(square);
-    after.moves |= Bits{static_cast<std::uint8_t>(d)} << (2 * before.placed);
-    after.placed = static_cast<std::uint8_t>(before.placed + 1);
-    after.score = before.score + group_score(group_size);
-}
-
 bool place(const Packed& before, Direction d, Cell piece, Packed& after) {
     const std::int32_t square = landing_square(occupied(before), before.cursor, d);
     if (square < 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/game_state.hpp"
+#include "game/rules.hpp"
 #include "solver/core/packed.hpp"
 
 namespace vantu::solve {
@@ -75,8 +76,17 @@ Bits group_of(Bits mine, std::int32_t square);
 bool place(const Packed& before, Direction d, Cell piece, Packed& after);
 
 // The same for a move `d` known to land on `square`, where the piece forms a group of
-// `group_size` squares: for whoever knows the groups beside the square already.
-void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square,
-              std::int32_t group_size, Packed& after);
+// `group_size` squares: for whoever knows the groups beside the square already. Inline: the
+// proof places every child with it.
+inline void place_on(const Packed& before, Direction d, Cell piece, std::int32_t square,
+                     std::int32_t group_size, Packed& after) {
+    const auto kind = static_cast<std::size_t>(piece) & 3;
+    after = before;
+    after.kinds[kind] |= square_bit[static_cast<std::size_t>(square)];
+    after.cursor = static_cast<std::uint8_t>(square);
+    after.moves |= Bits{static_cast<std::uint8_t>(d)} << (2 * before.placed);
+    after.placed = static_cast<std::uint8_t>(before.placed + 1);
+    after.score = before.score + group_score(group_size);
+}
 
 }  // namespace vantu::solve

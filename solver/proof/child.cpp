@@ -29,7 +29,10 @@ class ChildStep {
 
   private:
     // The steps are inlined into make, as one function: the proof makes every child with them.
-    [[gnu::always_inline]] bool place(Direction d);
+    [[gnu::always_inline]] bool land(Direction d);
+    [[gnu::always_inline]] void place(Direction d);
+    [[gnu::always_inline]] bool settle_held();
+    [[gnu::always_inline]] void take_lone_walk();
     [[gnu::always_inline]] bool settle();
     [[gnu::always_inline]] void by_parent_less_earned();
     [[gnu::always_inline]] bool by_parent_later_terms();
@@ -56,13 +59,16 @@ class ChildStep {
     bool capping_ = false;
     std::size_t next_ = 4;
     std::int32_t next_earns_ = INT32_MAX;
+    NextLandings landings_;          // where it lands, once looked at
     std::int32_t alone_upto_ = 0;    // its kind's pieces after it capped by alone_after_next
     std::int32_t held_ = INT32_MAX;  // what the kind placed can still earn, before its part
     std::uint32_t walked_ = 0;       // the kinds whose joins are walked for the child's board
+    std::size_t table_at_ = 0;       // where the table holds the child's position
+    Walked lone_walk_{0, 0};         // from the square, when the piece landed alone
 };
 
-// The placement, and the child's figures its parent's to begin with.
-inline bool ChildStep::place(Direction d) {
+// Where the piece lands and what it earns there; the child itself is not written yet.
+inline bool ChildStep::land(Direction d) {
     at_ = parent_.packed.placed;
     const Bits taken = occupied(parent_.packed);
     square_ = landing_square(taken, parent_.packed.cursor, d);
@@ -74,8 +80,15 @@ inline bool ChildStep::place(Direction d) {
     empty_ = ~(taken | filled_) & all_squares;
     // The kind's groups are made for the child only once the cheap caps have kept it.
     size_ = joined_size(parent_.groups[kind_], parent_.packed.kinds[kind_], square_);
+    earned_ = group_score(size_);
+    capping_ = c_.rules.on(Rule::next_piece_squares) && at_ + 1 < c_.queue.size();
+    next_ = capping_ ? static_cast<std::size_t>(c_.queue[at_ + 1]) & 3 : 4;
+    return true;
+}
+
+// The child's figures, its parent's to begin with, once the first cap has kept it.
+inline void ChildStep::place(Direction d) {
     place_on(parent_.packed, d, c_.queue[at_], square_, size_, child_.packed);
-    earned_ = child_.packed.score - parent_.packed.score;
     child_.counts = parent_.counts;
     --child_.counts[kind_];
     child_.parts = parent_.parts;
@@ -83,8 +96,18 @@ inline bool ChildStep::place(Direction d) {
     child_.firsts = parent_.firsts;
     child_.sizes = parent_.sizes;
     child_.capped_to = parent_.capped_to;
-    capping_ = c_.rules.on(Rule::next_piece_squares) && at_ + 1 < c_.queue.size();
-    next_ = capping_ ? static_cast<std::size_t>(c_.queue[at_ + 1]) & 3 : 4;
+}
+
+// Whether the parent's parts, with `held_` for the kind placed, drop the child: then only its
+// score and ceiling are written, which is all a dropped child tells.
+inline bool ChildStep::settle_held() {
+    const std::int32_t cap = sum_of(parent_.parts) - parent_.parts[kind_] + held_;
+    const std::int32_t score = parent_.packed.score + earned_;
+    if (score + cap > level_) {
+        return false;
+    }
+    child_.packed.score = score;
+    child_.cap = cap;
     return true;
 }
 
@@ -125,16 +148,15 @@ inline bool ChildStep::by_parent_later_terms() {
     }
     const std::int32_t rest = parent_.sums[kind_] - parent_.firsts[kind_];
     held_ = std::min(held_, rest);
-    child_.parts[kind_] = held_;
-    if (settle()) {
+    if (settle_held()) {
         return true;
     }
     if (!c_.rules.on(Rule::lone_landing) || earned_ != 1) {
         return false;
     }
-    held_ = std::min(held_, rest - landed_alone_saving(parent_, kind_, square_, empty_));
-    child_.parts[kind_] = held_;
-    return settle();
+    held_ =
+        std::min(held_, rest - landed_alone_saving(parent_, kind_, square_, empty_, lone_walk_));
+    return settle_held();
 }
 
 // Rules "the next piece earns at most its best landing" and, for a next piece that can land
@@ -143,14 +165,13 @@ inline bool ChildStep::by_parent_later_terms() {
 // the caps before it, and is taken only when they keep the child: a dropped child's ceiling
 // need only be at most the level.
 inline bool ChildStep::by_next_piece(const LiveGroups& groups) {
-    Bits landings = 0;
-    next_earns_ = most_next_earns(child_.packed, next_, groups, landings);
+    next_earns_ = most_next_earns(child_.packed, next_, groups, landings_);
     cap_next_kind();
     const bool dropped = settle();
     if (dropped || next_earns_ != 1 || !c_.rules.on(Rule::lone_landing)) {
         return dropped;
     }
-    alone_upto_ = alone_after_next(landings, groups, empty_, child_.counts[next_]);
+    alone_upto_ = alone_after_next(landings_.all, groups, empty_, child_.counts[next_]);
     cap_after_alone(child_, next_, alone_upto_);
     return settle();
 }
@@ -159,6 +180,7 @@ inline bool ChildStep::by_next_piece(const LiveGroups& groups) {
 // argument is, with the part `second_most` plays). The kind placed still has its parent's sum,
 // so when the piece after next is of that kind, it is the parent's second piece of it, and may
 // join the group this piece made. When they drop the child, its ceiling is at most the level.
+// It follows by_next_piece over the same groups, and takes the next piece's landings from it.
 bool ChildStep::by_next_two_pieces() {
     if (!c_.rules.on(Rule::next_two_pieces) || at_ + 2 >= c_.queue.size()) {
         return false;
@@ -189,11 +211,29 @@ bool ChildStep::by_next_two_pieces() {
         return false;
     }
     const KindSquares first{&parent_.groups[next_], child_.packed.kinds[next_]};
-    if (!next_two_earn_at_most(child_.packed, first, second, after == next_, second_most, limit)) {
+    if (!next_two_earn_at_most(child_.packed, landings_, first, second, after == next_, second_most,
+                               limit)) {
         return false;
     }
     child_.cap = std::min(child_.cap, level_ - child_.packed.score);
     return true;
+}
+
+// The walk from the square of a piece that landed alone to its kind's groups, taken for its
+// saving, is the walk that finds the joins of the group of one the piece made: the same squares
+// beside it, towards the same groups (none was beside it, so every group stays), over the same
+// empty squares. Where it met them within the pieces still to come, its joins are taken over
+// and not walked again.
+inline void ChildStep::take_lone_walk() {
+    LiveGroups& groups = child_.groups[kind_];
+    if (lone_walk_.pieces == 0 || lone_walk_.pieces > child_.counts[kind_] || groups.count == 0) {
+        return;
+    }
+    LiveGroup& made = groups.all[groups.count - 1];  // of one square: the last
+    if (made.squares == filled_) {
+        made.joins = static_cast<std::uint8_t>(lone_walk_.pieces);
+        made.walked = lone_walk_.covered;
+    }
 }
 
 // Works out the part of kind k again from its joins, walked again where the landing may have
@@ -244,7 +284,7 @@ inline bool ChildStep::by_kinds_beside() {
 // Rule "a position's learnt ceiling serves every state on it" (table.hpp). Only the states the
 // ceiling keeps are looked up: most are dropped, and cheaper so.
 bool ChildStep::by_table() {
-    child_.cap = std::min(child_.cap, c_.table->ceiling_of(child_.packed));
+    child_.cap = std::min(child_.cap, c_.table->ceiling_at(child_.packed, table_at_));
     return child_.ceiling() <= level_;
 }
 
@@ -260,12 +300,16 @@ void ChildStep::keep_groups() {
 }
 
 Child ChildStep::make(Direction d) {
-    if (!place(d)) {
+    if (!land(d)) {
         return Child::none;
     }
     by_parent_less_earned();
     if (by_parent_later_terms()) {
         return Child::dropped;
+    }
+    place(d);
+    if (c_.rules.on(Rule::parent_later_terms)) {
+        child_.parts[kind_] = held_;
     }
     // The next piece's squares cost less than a part. When it is of another kind, its kind's
     // sum and first term are still the parent's, and with the part of the kind placed held as
@@ -280,6 +324,7 @@ Child ChildStep::make(Direction d) {
         }
     }
     join_square(parent_.groups[kind_], square_, empty_, child_.groups[kind_]);
+    take_lone_walk();
     if (work_out(kind_, held_)) {
         return Child::dropped;
     }
@@ -287,7 +332,8 @@ Child ChildStep::make(Direction d) {
     // parts are worked out.
     const bool looked_up = c_.table != nullptr && at_ - c_.first_placed < table_layers;
     if (looked_up) {
-        c_.table->prefetch(child_.packed);
+        table_at_ = c_.table->index_of(child_.packed);
+        c_.table->prefetch(table_at_);
     }
     // Otherwise the next piece's squares come before the kinds beside the landing.
     if (capping_ && !next_first &&

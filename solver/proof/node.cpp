@@ -22,7 +22,7 @@ Node root_node(const GameState& start, const Rules& rules) {
     }
     if (rules.on(Rule::next_piece_squares) && !start.queue.empty()) {
         const auto kind = static_cast<std::size_t>(start.queue.front()) & 3;
-        Bits landings = 0;
+        NextLandings landings{};
         cap_first(n, kind, most_next_earns(n.packed, kind, n.groups[kind], landings));
     }
     n.cap = sum_of(n.parts);

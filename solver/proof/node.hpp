@@ -77,11 +77,13 @@ inline void cap_after_alone(Node& n, std::size_t kind, std::int32_t upto) {
 // What the parent's sum of `kind` falls by for the games through a child whose piece of that
 // kind, the first of the parent's to come, landed alone on `square`: its later pieces' terms are
 // capped as a lone next piece's are, from the one square it took.
+// The walk from the square goes to `walk`.
 inline std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, std::int32_t square,
-                                        Bits empty) {
-    return alone_saving_beyond(parent, kind,
-                               alone_after_next(square_bit[static_cast<std::size_t>(square)],
-                                                parent.groups[kind], empty, parent.counts[kind]));
+                                        Bits empty, Walked& walk) {
+    return alone_saving_beyond(
+        parent, kind,
+        alone_after_next(square_bit[static_cast<std::size_t>(square)], parent.groups[kind], empty,
+                         parent.counts[kind], walk));
 }
 
 // At most the term of the second piece of `kind` still to come in the node's sum of that kind,

@@ -58,9 +58,8 @@ void ProofTable::prepare(const GameState& start) {
     taken_ = taken;
 }
 
-std::int32_t ProofTable::ceiling_of(const Packed& p) const {
+std::int32_t ProofTable::ceiling_at(const Packed& p, std::size_t at) const {
     const Key key = key_of(p);
-    const std::size_t at = index_of(p);
     for (std::size_t i = at; i < at + 2; ++i) {
         const Slot& s = slots_[i];
         const std::uint32_t before = s.version.load(std::memory_order_acquire);

@@ -31,10 +31,16 @@ class ProofTable {
     void prepare(const GameState& start);
 
     // The learnt ceiling on the points still to come from the position of `p`, or INT32_MAX.
-    std::int32_t ceiling_of(const Packed& p) const;
+    std::int32_t ceiling_of(const Packed& p) const { return ceiling_at(p, index_of(p)); }
 
-    // Asks the memory for the slots of `p`'s position, ahead of a look-up or a lesson.
-    void prefetch(const Packed& p) const { __builtin_prefetch(&slots_[index_of(p)]); }
+    // Where the slots of `p`'s position lie: hashed once for the prefetch and the look-up after.
+    std::size_t index_of(const Packed& p) const;
+
+    // Asks the memory for the slots at `at` (index_of), ahead of a look-up there.
+    void prefetch(std::size_t at) const { __builtin_prefetch(&slots_[at]); }
+
+    // ceiling_of, for `at` = index_of(p).
+    std::int32_t ceiling_at(const Packed& p, std::size_t at) const;
 
     // Learns that no game from the position of `p` earns more than `points` from here on. The
     // walk that learnt it visited `work` states; a busy entry keeps the larger walk.
@@ -52,7 +58,6 @@ class ProofTable {
     using Key = std::array<std::uint64_t, 6>;
 
     static Key key_of(const Packed& p);
-    std::size_t index_of(const Packed& p) const;
     void clear();
 
     std::vector<Slot> slots_;
