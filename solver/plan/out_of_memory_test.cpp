@@ -118,26 +118,30 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
     // A position where a proof on four threads hands work over (and gathers it back) a few
     // hundred times, each time with an allocation or two; the k-th allocation from the proof's
     // start, on whichever thread, fails. The walk must end (no thread waits for one that is
-    // gone), throw, and leave nothing behind that spoils the next proof.
+    // gone), throw, and leave nothing behind that spoils the next proof. Its walk, some 130 000
+    // states, lasts long enough for threads that start late on a busy machine to take part:
+    // after 15 moves the 7 000 states were at times done before them, and nothing failed.
     const std::vector<Direction> best = parse_moves(testkit::best_game_keys);
-    const GameState position =
-        replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + 15)).state;
-    const std::vector<Direction> rest(best.begin() + 15, best.end());
+    const auto after_moves = [&](long moves) {
+        return replay(initial_state(), std::vector<Direction>(best.begin(), best.begin() + moves))
+            .state;
+    };
+    const GameState walked = after_moves(10);
     const auto optimum = std::int32_t{1099};
-    ProofTable table(table_size_for(position));
+    ProofTable table(table_size_for(walked));
     std::size_t failures = 0;
     for (const long k : {10L, 30L, 100L}) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " of the proof fails");
         countdown.store(k);
         try {
             // Threads that start late may find the walk done: then nothing fails.
-            const Proof p = prove_at_most(position, optimum - 30, 4, {}, &table);
+            const Proof p = prove_at_most(walked, optimum - 30, 4, {}, &table);
             EXPECT_EQ(p.bound, optimum);
         } catch (const std::bad_alloc&) {
             ++failures;
         }
         countdown.store(-1);
-        const Proof after = prove_at_most(position, optimum - 30, 4, {}, &table);
+        const Proof after = prove_at_most(walked, optimum - 30, 4, {}, &table);
         EXPECT_TRUE(after.done);
         EXPECT_EQ(after.bound, optimum);
     }
@@ -145,6 +149,8 @@ TEST(OutOfMemory, AProofWhoseThreadsFailEndsWithTheGameInHand) {
 
     // The same in a solve, failing only on the threads it starts (the quick game runs on the
     // caller's): the whole game in hand, and proven only when nothing failed.
+    const GameState position = after_moves(15);
+    const std::vector<Direction> rest(best.begin() + 15, best.end());
     for (const long k : {0L, 3L, 30L, 300L}) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " on the solve's threads fails");
         ProofTable shared(table_size_for(position));
