@@ -269,16 +269,19 @@ void SolveRun::widest_beams() {
 // slice a proof at that score, which takes many times the proof at the best.
 void SolveRun::slice() {
     SliceProgress& progress = *plan_.slices;
+    if (progress.beam_ran) {
+        prove_held(UINT64_MAX);
+        return;
+    }
     if (progress.held != s_.best.score) {
         progress.held = s_.best.score;
         progress.proof_states = 0;
     }
-    if (progress.beam_ran || progress.proof_states < plan_.first_proof_states) {
+    if (progress.proof_states < plan_.first_proof_states) {
         const std::uint64_t before = control_.telemetry->states.load();
-        prove_held(progress.beam_ran ? UINT64_MAX
-                                     : plan_.first_proof_states - progress.proof_states);
+        prove_held(plan_.first_proof_states - progress.proof_states);
         progress.proof_states += control_.telemetry->states.load() - before;
-        if (done() || progress.beam_ran || progress.proof_states < plan_.first_proof_states) {
+        if (done() || progress.proof_states < plan_.first_proof_states) {
             return;
         }
     }
