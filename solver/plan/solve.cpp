@@ -1,7 +1,7 @@
-// The order of searches from a position: a quick game, the proof at its score, and only where
-// that proof runs out of states growing beams while they find better games (each followed by
-// the proof at the best score), the descent of the bound, and the widest beams while time is
-// left.
+// The order of searches from a position: a quick game, the proof at its score where it can
+// finish, and only where that proof runs out of states (or is not tried) growing beams while
+// they find better games (each followed by the proof at the best score), the descent of the
+// bound, and the widest beams while time is left.
 #include "solver/plan/solve.hpp"
 
 #include <algorithm>
@@ -110,6 +110,7 @@ class SolveRun {
     }
     void found(const Packed& game, const std::string& by);
     bool done() const { return s_.proven() || control_.should_stop(); }
+    bool held_first() const { return position_.queue.size() <= plan_.first_proof_pieces; }
     void beam(const SearchOptions& o) { beam(o, control_); }
     void beam(const SearchOptions& o, const Control& under);
     void quick_game();
@@ -261,12 +262,12 @@ void SolveRun::widest_beams() {
     }
 }
 
-// One slice: the proof at the score held, for as long as the slice lasts and until the proofs
-// at that score have walked the first proof's states; then, as the whole search would, the
-// beam that looks for a better game, run to its end even past the slice's deadline (cut short,
-// the next slice would run it again from nothing); then only the proof. Without the beam a
-// held score well below the best (the quick game's from the start, say) left every later
-// slice a proof at that score, which takes many times the proof at the best.
+// One slice: where the whole search would try the first proof, the proof at the score held,
+// for as long as the slice lasts and until the proofs at that score have walked the first
+// proof's states; then, as the whole search would, the beam that looks for a better game, run
+// to its end even past the slice's deadline (cut short, the next slice would run it again from
+// nothing); then only the proof. Without the beam a held score well below the best left every
+// later slice a proof at that score, which takes many times the proof at the best.
 void SolveRun::slice() {
     SliceProgress& progress = *plan_.slices;
     if (progress.beam_ran) {
@@ -277,7 +278,7 @@ void SolveRun::slice() {
         progress.held = s_.best.score;
         progress.proof_states = 0;
     }
-    if (progress.proof_states < plan_.first_proof_states) {
+    if (held_first() && progress.proof_states < plan_.first_proof_states) {
         const std::uint64_t before = control_.telemetry->states.load();
         prove_held(plan_.first_proof_states - progress.proof_states);
         progress.proof_states += control_.telemetry->states.load() - before;
@@ -306,12 +307,14 @@ Solution SolveRun::run() {
             slice();
             return s_;
         }
-        // The proof at what the quick game holds first; beams only where it does not
-        // finish in its states. Without a deadline, the proof at the best score then has its
-        // long try: the steps of the descent above it cost more than they save. Then the
-        // depth-first proofs lower the bound as far as the time allows, to the optimum if
-        // they can; then the widest beams in a few orderings.
-        prove_held(plan_.first_proof_states);
+        // The proof at what the quick game holds first, where it can finish; beams only where
+        // it does not finish in its states. Without a deadline, the proof at the best score
+        // then has its long try: the steps of the descent above it cost more than they save.
+        // Then the depth-first proofs lower the bound as far as the time allows, to the
+        // optimum if they can; then the widest beams in a few orderings.
+        if (held_first()) {
+            prove_held(plan_.first_proof_states);
+        }
         growing_beams();
         if (!timed_) {
             prove_held(UINT64_MAX, plan_.descent);

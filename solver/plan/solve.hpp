@@ -45,6 +45,11 @@ struct SolvePlan {
     // a few percent of the proof from the start, where it cannot finish. States, not seconds:
     // the searches run are the same on any machine, however busy.
     std::uint64_t first_proof_states = 10'000'000;
+    // The first proof is tried only where at most this many pieces are still to come. From the
+    // first six moves of a game (34 pieces or more) none of the proofs at the score a quick game
+    // held finished in those states, along the five games of positions_bench: from there the
+    // beams go first, and the first proof is the one at the best score they find.
+    std::size_t first_proof_pieces = 33;
     // One slice of a longer search that keeps its table and hands each slice the best game
     // found so far as `known` (the page's coach, whose one thread must answer between slices);
     // null: the whole search. The game known stands for the quick game's beam, and the proof at

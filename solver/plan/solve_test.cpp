@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/rules.hpp"
@@ -138,6 +139,35 @@ TEST(Solve, TriesABeamOnlyWhenTheFirstProofRunsOutOfStates) {
     }
 }
 
+TEST(Solve, FromTheFirstMovesTheBeamGoesBeforeAnyProof) {
+    // Where the proof at the quick game's score cannot finish in its states, the beam comes
+    // first, and the first proof is at the best score it finds: from the start, 1099. The
+    // solve is stopped once that proof begins; in slices the first one runs the beam.
+    const auto searches_until_the_proof = [](const SolvePlan& plan) {
+        std::atomic<bool> stop{false};
+        Telemetry telemetry;
+        Control control{.stop = &stop, .telemetry = &telemetry};
+        std::thread watcher([&] {
+            while (!stop && phase_of(telemetry.phase.load()) != Phase::Proof) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            stop = true;
+        });
+        const Solution s = solve(initial_state(), plan, control);
+        stop = true;
+        watcher.join();
+        EXPECT_EQ(s.best.score, testkit::best_score);
+        EXPECT_EQ(s.found_by, "beam of width 40000");
+        return s.searches;
+    };
+    EXPECT_EQ(searches_until_the_proof({.threads = 2}),
+              (std::vector<std::string>{"quick game", "beam of width 40000", "proof at 1099"}));
+    SliceProgress progress;
+    EXPECT_EQ(searches_until_the_proof({.threads = 2, .slices = &progress}),
+              (std::vector<std::string>{"quick game", "beam of width 40000", "proof at 1099"}));
+    EXPECT_TRUE(progress.beam_ran);
+}
+
 TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
     // A slice handed the best line ten moves into the best game runs no quick game and no
     // beam: the one search is the proof at the line's score.
@@ -174,13 +204,16 @@ TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
 TEST(Solve, InSlicesTheBeamRunsWholeOnceTheProofAtTheHeldScoreHasWalkedItsStates) {
     // From the start the quick game holds less than the best, and the proof at its score costs
     // many times the proof at the best. Slices far shorter than the beam walk the proof's states
-    // first, slice after slice; then one slice runs the beam, to its end though its deadline
-    // passes long before, and the beam finds the best; the slices after it are the proof at
-    // the best score alone.
+    // first (the proof tried even from the start here), slice after slice; then one slice runs
+    // the beam, to its end though its deadline passes long before, and the beam finds the best;
+    // the slices after it are the proof at the best score alone.
     ProofTable table{table_size_for(initial_state())};
     SliceProgress progress;
-    SolvePlan plan{
-        .threads = 2, .table = &table, .first_proof_states = 20'000, .slices = &progress};
+    SolvePlan plan{.threads = 2,
+                   .table = &table,
+                   .first_proof_states = 20'000,
+                   .first_proof_pieces = initial_state().queue.size(),
+                   .slices = &progress};
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     const auto one_slice = [&] {
         Control control;
