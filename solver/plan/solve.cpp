@@ -278,7 +278,13 @@ void SolveRun::slice() {
         progress.held = s_.best.score;
         progress.proof_states = 0;
     }
-    if (held_first() && progress.proof_states < plan_.first_proof_states) {
+    if (!held_first()) {
+        // No proof goes first: the slice that ran the quick game answers with it at once, and
+        // the beam, many times as long, waits for the next slice.
+        if (plan_.known.empty()) {
+            return;
+        }
+    } else if (progress.proof_states < plan_.first_proof_states) {
         const std::uint64_t before = control_.telemetry->states.load();
         prove_held(plan_.first_proof_states - progress.proof_states);
         progress.proof_states += control_.telemetry->states.load() - before;

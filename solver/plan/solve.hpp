@@ -54,9 +54,9 @@ struct SolvePlan {
     // found so far as `known` (the page's coach, whose one thread must answer between slices);
     // null: the whole search. The game known stands for the quick game's beam, and the proof at
     // its score has the slice's time, slice after slice, until it has walked the states the
-    // whole search would give it; then the next slice runs the beam the whole search would run,
-    // to its end whatever the deadline, since a beam cut short is work lost, where a proof's
-    // finished walks stay in the table for the next slice.
+    // whole search would give it (none where it tries no first proof); then the next slice runs
+    // the beam the whole search would run, to its end whatever the deadline, since a beam cut
+    // short is work lost, where a proof's finished walks stay in the table for the next slice.
     SliceProgress* slices = nullptr;
 };
 

@@ -142,7 +142,8 @@ TEST(Solve, TriesABeamOnlyWhenTheFirstProofRunsOutOfStates) {
 TEST(Solve, FromTheFirstMovesTheBeamGoesBeforeAnyProof) {
     // Where the proof at the quick game's score cannot finish in its states, the beam comes
     // first, and the first proof is at the best score it finds: from the start, 1099. The
-    // solve is stopped once that proof begins; in slices the first one runs the beam.
+    // solve is stopped once that proof begins. In slices, the first gives the quick game's
+    // answer at once, and the next one runs the beam.
     const auto searches_until_the_proof = [](const SolvePlan& plan) {
         std::atomic<bool> stop{false};
         Telemetry telemetry;
@@ -156,16 +157,24 @@ TEST(Solve, FromTheFirstMovesTheBeamGoesBeforeAnyProof) {
         const Solution s = solve(initial_state(), plan, control);
         stop = true;
         watcher.join();
-        EXPECT_EQ(s.best.score, testkit::best_score);
-        EXPECT_EQ(s.found_by, "beam of width 40000");
-        return s.searches;
+        return s;
     };
-    EXPECT_EQ(searches_until_the_proof({.threads = 2}),
+    const Solution whole = searches_until_the_proof({.threads = 2});
+    EXPECT_EQ(whole.searches,
               (std::vector<std::string>{"quick game", "beam of width 40000", "proof at 1099"}));
+    EXPECT_EQ(whole.best.score, testkit::best_score);
+    EXPECT_EQ(whole.found_by, "beam of width 40000");
+
     SliceProgress progress;
-    EXPECT_EQ(searches_until_the_proof({.threads = 2, .slices = &progress}),
-              (std::vector<std::string>{"quick game", "beam of width 40000", "proof at 1099"}));
+    SolvePlan sliced{.threads = 2, .slices = &progress};
+    const Solution first = searches_until_the_proof(sliced);
+    EXPECT_EQ(first.searches, (std::vector<std::string>{"quick game"}));
+    EXPECT_FALSE(progress.beam_ran);
+    sliced.known = moves_of(first.best);
+    const Solution next = searches_until_the_proof(sliced);
+    EXPECT_EQ(next.searches, (std::vector<std::string>{"beam of width 40000", "proof at 1099"}));
     EXPECT_TRUE(progress.beam_ran);
+    EXPECT_EQ(next.best.score, testkit::best_score);
 }
 
 TEST(Solve, InSlicesTheGameGivenStandsForTheQuickGameAndTheProofHasTheTime) {
