@@ -79,7 +79,7 @@ inline bool ChildStep::land(Direction d) {
     filled_ = square_bit[static_cast<std::size_t>(square_)];
     empty_ = ~(taken | filled_) & all_squares;
     // The kind's groups are made for the child only once the cheap caps have kept it.
-    size_ = joined_size(parent_.groups[kind_], parent_.packed.kinds[kind_], square_);
+    size_ = joined_size(parent_.groups(kind_), parent_.packed.kinds[kind_], square_);
     earned_ = group_score(size_);
     capping_ = c_.rules.on(Rule::next_piece_squares) && at_ + 1 < c_.queue.size();
     next_ = capping_ ? static_cast<std::size_t>(c_.queue[at_ + 1]) & 3 : 4;
@@ -189,7 +189,7 @@ bool ChildStep::by_next_two_pieces() {
     // The two kinds' parts, and their sums' terms other than the two pieces'.
     std::int32_t parts = child_.parts[next_];
     std::int32_t terms = child_.sums[next_] - child_.firsts[next_];
-    KindSquares second{&parent_.groups[after], child_.packed.kinds[after]};
+    KindSquares second{&parent_.groups(after), child_.packed.kinds[after]};
     std::int32_t second_most = 0;  // the after-next piece's term, or less (second_term)
     if (after == next_) {
         second_most = second_term(child_, next_);
@@ -197,7 +197,7 @@ bool ChildStep::by_next_two_pieces() {
         parts += child_.parts[kind_];
         second_most = second_term(parent_, kind_);
         terms += parent_.sums[kind_] - parent_.firsts[kind_];
-        second = {&parent_.groups[kind_], parent_.packed.kinds[kind_], square_, size_};
+        second = {&parent_.groups(kind_), parent_.packed.kinds[kind_], square_, size_};
     } else {
         parts += child_.parts[after];
         second_most = child_.firsts[after];
@@ -210,7 +210,7 @@ bool ChildStep::by_next_two_pieces() {
     if (limit < next_earns_) {
         return false;
     }
-    const KindSquares first{&parent_.groups[next_], child_.packed.kinds[next_]};
+    const KindSquares first{&parent_.groups(next_), child_.packed.kinds[next_]};
     if (!next_two_earn_at_most(child_.packed, landings_, first, second, after == next_, second_most,
                                limit)) {
         return false;
@@ -225,7 +225,7 @@ bool ChildStep::by_next_two_pieces() {
 // empty squares. Where it met them within the pieces still to come, its joins are taken over
 // and not walked again.
 inline void ChildStep::take_lone_walk() {
-    LiveGroups& groups = child_.groups[kind_];
+    LiveGroups& groups = child_.own[kind_];
     if (lone_walk_.pieces == 0 || lone_walk_.pieces > child_.counts[kind_] || groups.count == 0) {
         return;
     }
@@ -239,8 +239,8 @@ inline void ChildStep::take_lone_walk() {
 // Works out the part of kind k again from its joins, walked again where the landing may have
 // changed them, and whether that drops the child; `before` is still a ceiling (the parent's).
 inline bool ChildStep::work_out(std::size_t k, std::int32_t before) {
-    LiveGroups& groups = child_.groups[k];
-    walk_joins(groups, filled_, empty_, child_.counts[k]);
+    LiveGroups& groups = child_.own[k];
+    walk_joins(groups, filled_ | parent_.filled_since[k], empty_, child_.counts[k]);
     walked_ |= 1u << k;
     // A kind beside the landing whose groups kept their joins keeps its part as well.
     if (groups.part_pieces != child_.counts[k]) {
@@ -270,9 +270,9 @@ inline bool ChildStep::by_kinds_beside() {
     const Bits around = square_neighbours[static_cast<std::size_t>(square_)];
     for (std::size_t k = 0; k < 4; ++k) {
         if (k == kind_ || (child_.packed.kinds[k] & around) == 0) {
-            continue;  // its groups are copied below, if the child is kept
+            continue;  // it keeps the parent's groups below, if the child is kept
         }
-        shut_beside(parent_.groups[k], square_, empty_, child_.groups[k]);
+        shut_beside(parent_.groups(k), square_, empty_, child_.own_groups(k));
         const bool tighten = c_.rules.on(Rule::parent_less_earned);
         if (work_out(k, tighten ? parent_.parts[k] : INT32_MAX)) {
             return true;
@@ -289,12 +289,15 @@ bool ChildStep::by_table() {
 }
 
 // The child is walked: every kind's groups must hold for its board, and their joins once they
-// are walked.
+// are walked. The kinds whose joins were not walked for it keep the parent's groups, not
+// copied: the parent is visited till after the child.
 void ChildStep::keep_groups() {
     for (std::size_t k = 0; k < 4; ++k) {
         if ((walked_ & 1u << k) == 0) {
-            copy_groups(parent_.groups[k], child_.groups[k]);
-            walk_later(child_.groups[k], filled_);
+            child_.groups_at[k] = parent_.groups_at[k];
+            child_.filled_since[k] = parent_.filled_since[k] | filled_;
+        } else {
+            child_.filled_since[k] = 0;
         }
     }
 }
@@ -319,11 +322,11 @@ Child ChildStep::make(Direction d) {
     const bool next_first = capping_ && next_ != kind_ && held_ < INT32_MAX;
     if (next_first) {
         child_.parts[kind_] = held_;
-        if (by_next_piece(parent_.groups[next_]) || by_next_two_pieces()) {
+        if (by_next_piece(parent_.groups(next_)) || by_next_two_pieces()) {
             return Child::dropped;
         }
     }
-    join_square(parent_.groups[kind_], square_, empty_, child_.groups[kind_]);
+    join_square(parent_.groups(kind_), square_, empty_, child_.own_groups(kind_));
     take_lone_walk();
     if (work_out(kind_, held_)) {
         return Child::dropped;
@@ -337,7 +340,7 @@ Child ChildStep::make(Direction d) {
     }
     // Otherwise the next piece's squares come before the kinds beside the landing.
     if (capping_ && !next_first &&
-        by_next_piece(next_ == kind_ ? child_.groups[kind_] : parent_.groups[next_])) {
+        by_next_piece(next_ == kind_ ? child_.own[kind_] : parent_.groups(next_))) {
         return Child::dropped;
     }
     if (by_kinds_beside() || (looked_up && by_table())) {

@@ -28,10 +28,28 @@ struct Node {
     // The last piece of each kind whose term a lone landing capped in its sum (0: none).
     std::array<std::int32_t, 4> capped_to;
     std::int32_t cap;  // no game earns more from here: the parts' sum, or less if learnt so
-    // Each kind's live groups, kept up to date at each placement instead of found again.
-    std::array<LiveGroups, 4> groups;
+    // Each kind's live groups, kept up to date at each placement instead of found again: the
+    // node's own where its placement changed them, and otherwise those of the state on the walk
+    // that last changed them, which the walk visits till after this one, and the squares
+    // filled since, whose walks for the joins wait till the kind's part is worked out again. A
+    // kind's groups are copied only where they change.
+    std::array<const LiveGroups*, 4> groups_at;
+    std::array<Bits, 4> filled_since;
+    std::array<LiveGroups, 4> own;
+
+    Node() = default;
+    // A copy holds every kind's groups as its own: it may outlive the states it shared them
+    // with (a state handed over to another thread).
+    Node(const Node& other) { *this = other; }
+    Node& operator=(const Node& other);
 
     std::int32_t ceiling() const { return packed.score + cap; }
+    const LiveGroups& groups(std::size_t kind) const { return *groups_at[kind]; }
+    // The node's own groups of `kind`, from now on the ones it holds.
+    LiveGroups& own_groups(std::size_t kind) {
+        groups_at[kind] = &own[kind];
+        return own[kind];
+    }
 };
 
 inline std::int32_t sum_of(const std::array<std::int32_t, 4>& parts) {
@@ -82,7 +100,7 @@ inline std::int32_t landed_alone_saving(const Node& parent, std::size_t kind, st
                                         Bits empty, Walked& walk) {
     return alone_saving_beyond(
         parent, kind,
-        alone_after_next(square_bit[static_cast<std::size_t>(square)], parent.groups[kind], empty,
+        alone_after_next(square_bit[static_cast<std::size_t>(square)], parent.groups(kind), empty,
                          parent.counts[kind], walk));
 }
 
