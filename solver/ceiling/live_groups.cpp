@@ -41,7 +41,6 @@ void walk_from(LiveGroups& groups, std::uint32_t g, Bits others, const EmptySqua
 void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
     out.count = 0;
     out.part_pieces = -1;
-    out.filled_since = 0;
     out.reach = 0;
     // Each group is grown from one of its squares next to an empty one, so the groups shut in
     // for good (most of them, late in a game) cost nothing.
@@ -58,17 +57,6 @@ void find_live_groups(Bits mine, Bits empty, LiveGroups& out) {
         left &= ~group;
         insert_group(out, group, neighbours(group), static_cast<std::uint8_t>(popcount(group)));
     }
-}
-
-std::int32_t joined_size(const LiveGroups& groups, std::int32_t square) {
-    const Bits next_to = square_neighbours[static_cast<std::size_t>(square)];
-    std::int32_t size = 1;
-    for (std::uint32_t g = 0; g < groups.count; ++g) {
-        if ((groups.all[g].squares & next_to) != 0) {
-            size += groups.all[g].size;
-        }
-    }
-    return size;
 }
 
 std::int32_t joined_size_beside(const LiveGroups& groups, Bits beside) {
@@ -94,7 +82,6 @@ std::int32_t join_square(const LiveGroups& before, std::int32_t square, Bits emp
     std::int32_t size = 1;
     after.count = 0;
     after.part_pieces = -1;
-    after.filled_since = before.filled_since;
     after.reach = 0;
     for (std::uint32_t g = 0; g < before.count; ++g) {
         if ((before.all[g].squares & next_to) != 0) {
@@ -130,13 +117,10 @@ void shut_beside(const LiveGroups& before, std::int32_t square, Bits empty, Live
     after.part = before.part;
     after.part_first = before.part_first;
     after.part_sizes = before.part_sizes;
-    after.filled_since = before.filled_since;
     after.count = kept;
 }
 
 void walk_joins(LiveGroups& groups, Bits filled, Bits empty, std::int32_t pieces) {
-    filled |= groups.filled_since;
-    groups.filled_since = 0;
     std::uint32_t stale = 0;
     while (stale < groups.count && (groups.all[stale].walked & filled) == 0) {
         ++stale;

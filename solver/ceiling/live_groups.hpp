@@ -44,9 +44,6 @@ struct LiveGroups {
     std::int32_t part;
     std::int32_t part_first;
     FirstSizes part_sizes;
-    // Squares filled since the joins were last walked, for the next walk_joins: the joins of a
-    // kind are wanted only where its part is worked out again, so their walks wait till then.
-    Bits filled_since;
     // The neighbours of every group, together: where a walk towards any of them ends.
     Bits reach;
 };
@@ -54,17 +51,15 @@ struct LiveGroups {
 // The live groups of `mine`, flood-filled from scratch; their joins are still to be walked.
 void find_live_groups(Bits mine, Bits empty, LiveGroups& out);
 
-// The size of the group a piece of the kind forms on the empty square `square`: the square and
-// the groups beside it (all live, since the square was empty).
-std::int32_t joined_size(const LiveGroups& groups, std::int32_t square);
-
 // The size of the group made on `square` when `beside`, the kind's squares next to it, is not
 // empty: those squares lie in live groups (the square is empty), and the look stops at the
 // group that holds the last of them.
 std::int32_t joined_size_beside(const LiveGroups& groups, Bits beside);
 
-// The same, `mine` holding the kind's squares: mostly none is beside the square, and the piece
-// makes a group of one without a look at the groups. Inline: the proof asks at every placement.
+// The size of the group a piece of the kind forms on the empty square `square`, `mine` holding
+// the kind's squares: the square and the groups beside it (all live, since the square was
+// empty). Mostly none is beside the square, and the piece makes a group of one without a look
+// at the groups. Inline: the proof asks at every placement.
 inline std::int32_t joined_size(const LiveGroups& groups, Bits mine, std::int32_t square) {
     const Bits beside = mine & square_neighbours[static_cast<std::size_t>(square)];
     return beside == 0 ? 1 : joined_size_beside(groups, beside);
@@ -92,19 +87,15 @@ inline void copy_groups(const LiveGroups& from, LiveGroups& to) {
     to.part = from.part;
     to.part_first = from.part_first;
     to.part_sizes = from.part_sizes;
-    to.filled_since = from.filled_since;
     to.reach = from.reach;
-}
-
-// Notes that `filled` was filled, for the next walk_joins to walk the joins it changes.
-inline void walk_later(LiveGroups& groups, Bits filled) {
-    groups.filled_since |= filled;
 }
 
 // Walks again, over the empty squares `empty` and for the `pieces` pieces of the kind still to
 // come, the joins of the groups new since the last walk and of those whose walk covered a square
-// of `filled` or of the squares walk_later noted, the squares filled since. The others keep
-// theirs, which are still exact:
+// of `filled`, every square filled since the joins were last walked (the joins of a kind are
+// wanted only where its part is worked out again, so whoever keeps the groups may let their
+// walks wait till then, and gather the squares filled meanwhile). The others keep theirs, which
+// are still exact:
 // - the walk from a group g grows from its empty neighbours one square per piece, and ends at
 //   the first piece whose squares touch another group's neighbours, or when it cannot grow, or
 //   at the last piece (then taking one square more into `walked`);

@@ -87,6 +87,7 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
         // As far as the joins are walked: as many pieces of a kind as a whole queue holds.
         constexpr std::int32_t pieces = 12;
         std::array<LiveGroups, 4> groups = walked_groups(p, pieces);
+        std::array<Bits, 4> waiting{};  // each kind's squares filled since its last walk
         // Until the board is full, or as many placements as a state records (two bits each).
         constexpr std::uint8_t most_placed = 60;
         for (int tries = 0; occupied(p) != all_squares && p.placed < most_placed && tries < 2000;
@@ -102,7 +103,8 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
             const Bits empty = ~occupied(placed) & all_squares;
             const std::string where =
                 "board " + std::to_string(board) + " square " + std::to_string(square);
-            EXPECT_EQ(group_score(joined_size(groups[kind], square)), placed.score - p.score)
+            EXPECT_EQ(group_score(joined_size(groups[kind], p.kinds[kind], square)),
+                      placed.score - p.score)
                 << where;
             std::array<LiveGroups, 4> next;
             Packed stepped{};
@@ -120,11 +122,12 @@ TEST(LiveGroups, KeptAtEachPlacementAsAFloodFillFindsThem) {
                 // Now and then a kind the landing is not beside has its walks wait, through
                 // the next placements, till a later walk takes every square filled since.
                 const Bits beside = square_neighbours[static_cast<std::size_t>(square)];
+                waiting[k] |= one_bit << square;
                 if (k != kind && (placed.kinds[k] & beside) == 0 && random() % 2 == 0) {
-                    walk_later(next[k], one_bit << square);
                     continue;
                 }
-                walk_joins(next[k], one_bit << square, empty, pieces);
+                walk_joins(next[k], waiting[k], empty, pieces);
+                waiting[k] = 0;
                 expect_as_found(next[k], placed.kinds[k], empty, pieces,
                                 where + " kind " + std::to_string(k));
             }

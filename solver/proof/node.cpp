@@ -27,13 +27,8 @@ Node& Node::operator=(const Node& other) {
 }
 
 Node root_node(const GameState& start, const Rules& rules) {
-    Node n;
+    Node n{};  // every figure zero, once per proof: the walk's own nodes are left unset
     n.packed = pack(start);
-    n.counts = {};
-    n.sizes = {};
-    n.capped_to = {};
-    n.cap = 0;
-    n.filled_since = {};
     for (const Cell c : start.queue) {
         ++n.counts[static_cast<std::size_t>(c) & 3];
     }
